@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what building and testing Quendal needs on Debian 12 (run as root or with sudo).
+# Only missing packages are installed, so a prepared machine skips apt entirely.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake pkg-config
+  clang-14 libclang-rt-14-dev
+  zlib1g-dev libxml2-dev libgtest-dev
+  qpdf poppler-utils
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "gaeb/GaebModel.h"
+
+using namespace quendal;
+
+namespace {
+
+std::unique_ptr<TGaebItem> Pos(double EP, bool HasEP, double Menge, bool HasMenge, double GP = 0,
+                               bool HasGP = false) {
+  auto P = std::make_unique<TGaebItem>(gkPosition);
+  P->EP = EP;
+  P->HasEP = HasEP;
+  P->Menge = Menge;
+  P->HasMenge = HasMenge;
+  P->GP = GP;
+  P->HasGP = HasGP;
+  return P;
+}
+
+TGaebItem* Add(TGaebItem& Parent, std::unique_ptr<TGaebItem> Child) {
+  Child->Parent = &Parent;
+  Parent.Children.push_back(std::move(Child));
+  return Parent.Children.back().get();
+}
+
+} // namespace
+
+TEST(MoneyRule, PosTotalRoundsHalvesAwayFromZeroOnTheBinaryValue) {
+  struct Case {
+    double EP, Menge, Expected;
+  } Cases[] = {
+      {0.125, 1, 0.13}, {-0.125, 1, -0.13}, {2.675, 1, 2.67}, {1.005, 1, 1.00},
+      {12.5, 10.5, 131.25}, {0.333, 3, 1.0}, {19.99, 0.001, 0.02}, {-1.115, 1, -1.11},
+      {1234567.89, 1000, 1234567890.0},
+  };
+  for (const auto& C : Cases) {
+    auto P = Pos(C.EP, true, C.Menge, true);
+    double V = -1;
+    EXPECT_TRUE(P->PosTotal(V));
+    EXPECT_EQ(V, C.Expected) << C.EP << " x " << C.Menge;
+  }
+}
+
+TEST(MoneyRule, StatedTotalOnlyWhenPriceOrQuantityIsMissing) {
+  double V = -1;
+  EXPECT_TRUE(Pos(2, true, 3, true, 99, true)->PosTotal(V));
+  EXPECT_EQ(V, 6);
+  EXPECT_TRUE(Pos(2, true, 0, false, 99, true)->PosTotal(V));
+  EXPECT_EQ(V, 99);
+  EXPECT_FALSE(Pos(2, true, 0, false)->PosTotal(V));
+  EXPECT_EQ(V, 0);
+  EXPECT_FALSE(Pos(0, false, 5, true)->PosTotal(V));
+}
+
+TEST(MoneyRule, TotalsAndPricesOverTheTree) {
+  TGaebDoc Doc;
+  EXPECT_EQ(Doc.Total(), 0);
+  EXPECT_FALSE(Doc.HasPrices());
+
+  Doc.Items.push_back(std::make_unique<TGaebItem>(gkBereich));
+  TGaebItem& Area = *Doc.Items.back();
+  for (int I = 0; I < 3; ++I) Add(Area, Pos(0.1, true, 1, true));
+  EXPECT_EQ(Area.Total(), 0.1 + 0.1 + 0.1); // not rounded again
+  EXPECT_NE(Area.Total(), 0.3);
+
+  TGaebItem* Sub = Add(Area, std::make_unique<TGaebItem>(gkBereich));
+  Add(*Sub, std::make_unique<TGaebItem>(gkHinweis));
+  Add(*Sub, std::make_unique<TGaebItem>(gkBereich));
+  EXPECT_EQ(Sub->Total(), 0);
+  EXPECT_FALSE(Sub->HasPrices());
+
+  TGaebItem* Ex = Add(*Sub, Pos(10, true, 2, true));
+  Ex->Excluded = true;
+  double V;
+  EXPECT_TRUE(Ex->PosTotal(V));
+  EXPECT_EQ(V, 20);
+  EXPECT_EQ(Ex->Total(), 0);
+  EXPECT_EQ(Sub->Total(), 0);
+  EXPECT_TRUE(Sub->HasPrices()); // an excluded position still has prices
+
+  Add(*Sub, Pos(0, false, 7, true)); // a quantity alone is no price
+  Doc.Items.push_back(Pos(5, true, 0, false));    // no amount, adds 0
+  Doc.Items.push_back(Pos(0, false, 0, false, 4.5, true));
+  EXPECT_EQ(Doc.Total(), (0.1 + 0.1 + 0.1) + 0 + 4.5);
+  EXPECT_TRUE(Doc.HasPrices());
+
+  TGaebDoc OnlyQuantities;
+  OnlyQuantities.Items.push_back(Pos(0, false, 7, true));
+  EXPECT_FALSE(OnlyQuantities.HasPrices());
+}
+
+TEST(Model, DeepTreesAreFreedAndSummedWithoutRecursion) {
+  auto Doc = std::make_unique<TGaebDoc>();
+  Doc->Items.push_back(std::make_unique<TGaebItem>(gkBereich));
+  TGaebItem* Cur = Doc->Items.back().get();
+  for (int I = 0; I < 1000000; ++I) Cur = Add(*Cur, std::make_unique<TGaebItem>(gkBereich));
+  Add(*Cur, Pos(2, true, 3, true));
+  EXPECT_EQ(Doc->Total(), 6);
+  EXPECT_TRUE(Doc->HasPrices());
+  Doc.reset();
+}
+
+TEST(Numbers, GaebNumbers) {
+  struct Case {
+    std::u16string S;
+    bool Ok;
+    double V;
+  } Cases[] = {
+      {u"1.234,56", true, 1234.56}, {u"1.234", true, 1.234}, {u" 12 345,5 ", true, 12345.5},
+      {u"-3,5", true, -3.5},        {u"1,2,3", false, 0},    {u"", false, 0},
+      {u"   ", false, 0},           {u"1.234.567", false, 0}, {u"+7", true, 7},
+      {u"1,5E2", true, 150},        {u",5", true, 0.5},      {u"5,", true, 5},
+      {u"NAN", false, 0},           {u"INF", false, 0},      {u"-INF", false, 0},
+      {u"1e999", false, 0},         {u"abc", false, 0},      {u"1e", false, 0},
+      {u"\t0,001\r\n", true, 0.001}, {u"--1", false, 0},     {u"1-", false, 0},
+  };
+  for (const auto& C : Cases) {
+    double V = -99;
+    EXPECT_EQ(TryParseGaebNumber(C.S, V), C.Ok) << std::string(C.S.begin(), C.S.end());
+    EXPECT_EQ(V, C.V) << std::string(C.S.begin(), C.S.end());
+  }
+}
+
+TEST(Numbers, InvariantNumbers) {
+  struct Case {
+    std::u16string S;
+    bool Ok;
+    double V;
+  } Cases[] = {
+      {u" 12.5 ", true, 12.5}, {u"12,5", false, 0},  {u"", false, 0},     {u"1 000", false, 0},
+      {u"-0.75", true, -0.75}, {u"2E-3", true, 0.002}, {u"Infinity", false, 0}, {u".", false, 0},
+      {u"0.1", true, 0.1},     {u"1e-400", true, 0},
+  };
+  for (const auto& C : Cases) {
+    double V = -99;
+    EXPECT_EQ(TryParseInvariantNumber(C.S, V), C.Ok) << std::string(C.S.begin(), C.S.end());
+    EXPECT_EQ(V, C.V) << std::string(C.S.begin(), C.S.end());
+  }
+}
+
+TEST(Numbers, PhaseNames) {
+  EXPECT_EQ(PhaseName(u" 84 "), u"Angebotsabgabe");
+  EXPECT_EQ(PhaseName(u"81"), u"Leistungsbeschreibung");
+  EXPECT_EQ(PhaseName(u"82"), u"Kostenanschlag");
+  EXPECT_EQ(PhaseName(u"83"), u"Angebotsaufforderung");
+  EXPECT_EQ(PhaseName(u"85"), u"Nebenangebot");
+  EXPECT_EQ(PhaseName(u"86"), u"Auftragserteilung");
+  for (auto S : {u"X84", u"", u"87", u"8 4", u"99999999999999999981"})
+    EXPECT_EQ(PhaseName(S), u"Leistungsverzeichnis");
+}
+
+TEST(RichPara, PlainTextAndEmptiness) {
+  TRichPara P;
+  P.Runs = {MakeRun(u" \t", {}), MakeRun(u"\t", {rsBold})};
+  EXPECT_TRUE(P.IsEmptyText());
+  P.Runs.push_back(MakeRun(u"\u00A0", {}));
+  EXPECT_FALSE(P.IsEmptyText());
+  EXPECT_EQ(P.PlainText(), u" \t\t\u00A0");
+  TRichPara Img;
+  Img.ImgKind = ikPng;
+  EXPECT_FALSE(Img.IsEmptyText());
+  EXPECT_TRUE(Img.IsImage());
+  EXPECT_EQ(Img.PlainText(), u"");
+}
