@@ -1,0 +1,121 @@
+#pragma once
+// The PDF under construction: pages of content-stream text, images, form fields, and the
+// writer that turns them into one PDF 1.4 file. Callers work in points with the origin at the
+// top-left corner and y growing downwards; the document converts to PDF user space.
+// Text is drawn with the four standard Helvetica fonts in WinAnsiEncoding (not embedded).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gaeb/GaebModel.h"
+
+namespace quendal {
+
+// Resource name "/F" + ordinal + 1.
+enum TPdfFont : std::uint8_t { pfRegular, pfBold, pfItalic, pfBoldItalic };
+
+class TPdfPage {
+public:
+  // Content-stream text, whole lines each ended by LF; pure ASCII.
+  std::string Content;
+  // Indexes of the images drawn on this page, in order of first use, each once.
+  std::vector<std::int32_t> Images;
+};
+
+class TPdfImage {
+public:
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+  std::u16string ColorSpace;  // "/DeviceRGB", "/DeviceGray" or "/DeviceCMYK"
+  std::u16string Filter;      // "/FlateDecode" or "/DCTDecode"
+  std::u16string Extra;       // further dictionary entries, or empty
+  std::vector<std::uint8_t> Data;  // the stream content as written
+  std::u16string Key;         // de-duplication key of the source bytes
+};
+
+// One single-line AcroForm text field; X, Y, W, H in caller space (Y = top edge).
+class TPdfField {
+public:
+  std::u16string Name;
+  std::u16string Value;
+  std::int32_t Page = 0;
+  float X = 0, Y = 0, W = 0, H = 0;
+  bool ReadOnly = false;
+  std::int32_t Align = 0;  // 0 left, 1 centred, 2 right
+  float FontSize = 0;
+  bool Background = false;
+  std::u16string Calc, Format, Keystroke;  // JavaScript; empty = no such action
+};
+
+class TPdfDocument {
+public:
+  TPdfDocument();
+  ~TPdfDocument();
+  TPdfDocument(const TPdfDocument&) = delete;
+  TPdfDocument& operator=(const TPdfDocument&) = delete;
+
+  float PageWidth = 595.28f;
+  float PageHeight = 841.89f;
+  std::u16string Title, Subject, Creator;
+
+  std::int32_t AddPage();
+  // Raises std::out_of_range for an index outside 0 to PageCount() - 1.
+  void SelectPage(std::int32_t Index);
+  std::int32_t PageCount() const { return static_cast<std::int32_t>(FPages.size()); }
+
+  void TextOut(float X, float Y, std::u16string_view S, TPdfFont Font, float Size, float Gray,
+               bool Underline);
+  void TextRight(float XRight, float Y, std::u16string_view S, TPdfFont Font, float Size,
+                 float Gray);
+  void TextCenter(float XCenter, float Y, std::u16string_view S, TPdfFont Font, float Size,
+                  float Gray);
+  void Line(float X1, float Y1, float X2, float Y2, float Width, float Gray);
+  void FillRect(float X, float Y, float W, float H, float Gray);
+
+  // The image's index, or -1 (PxW = PxH = 0) when the picture cannot be used. Never throws.
+  std::int32_t AddImage(TImageKind Kind, const std::vector<std::uint8_t>& Data, std::int32_t& PxW,
+                        std::int32_t& PxH);
+  void DrawImage(std::int32_t Index, float X, float Y, float W, float H);
+
+  // The field belongs to the document and lives as long as it.
+  TPdfField& AddTextField(std::u16string_view Name, float X, float Y, float W, float H);
+
+  static float TextWidth(std::u16string_view S, TPdfFont Font, float Size);
+  static std::u16string FitText(std::u16string_view S, TPdfFont Font, float Size, float MaxW);
+
+  // Writes the whole file. A file that cannot be created raises EFCreateError; a failed write
+  // raises Exception and removes the partial file.
+  void SaveToFile(const std::u16string& FileName);
+
+  // Read access to what the document holds.
+  const TPdfPage& Page(std::int32_t Index) const { return *FPages.at(Index); }
+  std::int32_t ImageCount() const { return static_cast<std::int32_t>(FImages.size()); }
+  const TPdfImage& Image(std::int32_t Index) const { return *FImages.at(Index); }
+  std::int32_t FieldCount() const { return static_cast<std::int32_t>(FFields.size()); }
+  const TPdfField& Field(std::int32_t Index) const { return *FFields.at(Index); }
+
+private:
+  std::vector<std::unique_ptr<TPdfPage>> FPages;
+  std::vector<std::unique_ptr<TPdfImage>> FImages;
+  std::vector<std::unique_ptr<TPdfField>> FFields;
+  TPdfPage* FCur = nullptr;
+
+  void AddContent(std::string_view Line);
+  TPdfPage& CurrentPage();
+  static bool LoadPng(const std::vector<std::uint8_t>& Data, TPdfImage& Img);
+  static bool LoadJpeg(const std::vector<std::uint8_t>& Data, TPdfImage& Img);
+  std::vector<std::uint8_t> BuildFile(std::string_view CreationDate) const;
+};
+
+// The number text of coordinates, sizes, widths and grey levels: "0.###", invariant.
+std::string PdfNum(float Value);
+// The body of a PDF literal string: Windows-1252 bytes, escaped to pure ASCII.
+std::string PdfEscape(std::u16string_view Text);
+// Byte length, ":" and the lookup3 hash (hashlittle, initial value 0) as eight upper-case
+// hexadecimal digits.
+std::u16string PictureKey(const std::vector<std::uint8_t>& Data);
+
+} // namespace quendal

@@ -1,0 +1,99 @@
+#pragma once
+// Helpers shared by the PDF writer tests: temporary folders, file bytes, inflating,
+// and running the command-line PDF tools.
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace quendal::test {
+
+using TBytes = std::vector<std::uint8_t>;
+
+// A fresh folder under the system's temporary folder, removed when the object goes.
+class TTempDir {
+public:
+  TTempDir() {
+    std::string Templ = (std::filesystem::temp_directory_path() / "quendal-pdf-XXXXXX").string();
+    if (::mkdtemp(Templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    FPath = Templ;
+  }
+  ~TTempDir() {
+    std::error_code Ec;
+    std::filesystem::remove_all(FPath, Ec);
+  }
+  std::filesystem::path operator/(const std::string& Name) const { return FPath / Name; }
+  const std::filesystem::path& Path() const { return FPath; }
+
+private:
+  std::filesystem::path FPath;
+};
+
+inline TBytes ReadBytes(const std::filesystem::path& P) {
+  std::ifstream In(P, std::ios::binary);
+  return TBytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
+inline TBytes ReadFixture(const std::string& Name) {
+  return ReadBytes(std::filesystem::path(QUENDAL_TEST_DATA) / "pdf" / Name);
+}
+
+inline std::string AsString(const TBytes& B) { return std::string(B.begin(), B.end()); }
+
+// Inflates a zlib stream; fails the test when it is not one complete stream.
+inline std::string Inflate(const std::string& Z) {
+  std::string Out;
+  z_stream S{};
+  inflateInit(&S);
+  S.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Z.data()));
+  S.avail_in = static_cast<uInt>(Z.size());
+  char Buf[4096];
+  int Rc = Z_OK;
+  while (Rc == Z_OK) {
+    S.next_out = reinterpret_cast<Bytef*>(Buf);
+    S.avail_out = sizeof Buf;
+    Rc = inflate(&S, Z_NO_FLUSH);
+    Out.append(Buf, sizeof Buf - S.avail_out);
+    if (Rc == Z_BUF_ERROR && S.avail_in == 0) break;
+  }
+  EXPECT_EQ(Rc, Z_STREAM_END) << "not a complete zlib stream";
+  EXPECT_EQ(S.avail_in, 0u) << "bytes after the zlib stream";
+  inflateEnd(&S);
+  return Out;
+}
+
+// Runs a shell command line built only from fixed words and paths the test made itself;
+// returns the exit status and collects standard output (and standard error when asked).
+inline int Run(const std::string& Cmd, std::string& Output, bool WithStderr = true) {
+  Output.clear();
+  FILE* P = ::popen((Cmd + (WithStderr ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
+  if (P == nullptr) return -1;
+  char Buf[4096];
+  std::size_t N;
+  while ((N = std::fread(Buf, 1, sizeof Buf, P)) > 0) Output.append(Buf, N);
+  const int St = ::pclose(P);
+  return WIFEXITED(St) ? WEXITSTATUS(St) : -1;
+}
+
+inline bool HaveTool(const std::string& Name) {
+  std::string Out;
+  return Run("command -v " + Name, Out) == 0;
+}
+
+inline std::string Quote(const std::filesystem::path& P) {
+  std::string R = "'";
+  for (char C : P.string()) {
+    if (C == '\'') R += "'\\''";
+    else R += C;
+  }
+  return R + "'";
+}
+
+} // namespace quendal::test
