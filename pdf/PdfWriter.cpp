@@ -1,6 +1,7 @@
 #include "pdf/PdfWriter.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -83,6 +84,7 @@ std::u16string SystemReason(int Err) {
   case ENAMETOOLONG: return u"Der Dateiname ist zu lang.";
   case EBUSY:
   case ETXTBSY: return u"Die Datei wird von einem anderen Programm verwendet.";
+  case EFBIG: return u"Die Datei wird zu groß.";
   case EIO: return u"Ein-/Ausgabefehler.";
   default: break;
   }
@@ -115,9 +117,11 @@ void WriteWholeFile(const std::u16string& FileName, const std::vector<std::uint8
     }
     Done += static_cast<std::size_t>(N);
   }
+  struct stat St {};
+  const bool Regular = ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode);
   if (::close(Fd) != 0 && Err == 0 && errno != EINTR) Err = errno;
   if (Err != 0) {
-    ::unlink(Path.c_str());
+    if (Regular) ::unlink(Path.c_str());  // never a device or pipe the user named
     throw Exception(u"Die Datei \u201E" + FileName +
                     u"\u201C konnte nicht vollständig geschrieben werden: " + SystemReason(Err));
   }
@@ -148,7 +152,7 @@ public:
 };
 
 std::string JsAction(std::u16string_view Script) {
-  return "<< /S /JavaScript /JS (" + PdfEscape(Script) + ") >>";
+  return "<< /S /JavaScript /JS (" + PdfTextString(Script) + ") >>";
 }
 
 } // namespace
@@ -157,21 +161,42 @@ std::string PdfNum(float Value) {
   return FormatFloatAscii(u"0.###", static_cast<double>(Value), InvariantFormat);
 }
 
+namespace {
+
+// One byte of a literal string: control and non-ASCII bytes as three octal digits, the
+// delimiters and the backslash behind a backslash.
+void AppendEscaped(std::string& R, std::uint8_t B) {
+  if (B < 0x20 || B >= 0x7F) {
+    R.push_back('\\');
+    R.push_back(static_cast<char>('0' + (B >> 6)));
+    R.push_back(static_cast<char>('0' + ((B >> 3) & 7)));
+    R.push_back(static_cast<char>('0' + (B & 7)));
+  } else {
+    if (B == '(' || B == ')' || B == '\\') R.push_back('\\');
+    R.push_back(static_cast<char>(B));
+  }
+}
+
+} // namespace
+
 std::string PdfEscape(std::u16string_view Text) {
-  static const char Octal[] = "01234567";
   std::string R;
   R.reserve(Text.size());
-  for (char16_t C : Text) {
-    const std::uint8_t B = CharToCp1252(C);
-    if (B < 0x20 || B >= 0x7F) {
-      R.push_back('\\');
-      R.push_back(Octal[B >> 6]);
-      R.push_back(Octal[(B >> 3) & 7]);
-      R.push_back(Octal[B & 7]);
-    } else {
-      if (B == '(' || B == ')' || B == '\\') R.push_back('\\');
-      R.push_back(static_cast<char>(B));
-    }
+  for (char16_t C : Text) AppendEscaped(R, CharToCp1252(C));
+  return R;
+}
+
+std::string PdfTextString(std::u16string_view Text) {
+  const TBytes B = EncodeCp1252(Text);
+  bool Misread = false;
+  for (std::uint8_t C : B) Misread = Misread || (C >= 0x7F && C <= 0xA0) || C == 0xAD;
+  if (!Misread) return PdfEscape(Text);
+  // The same characters as UTF-16BE with a byte-order mark.
+  std::string R = "\\376\\377";
+  for (std::uint8_t C : B) {
+    const char16_t U = Cp1252ByteToChar(C);
+    AppendEscaped(R, static_cast<std::uint8_t>(U >> 8));
+    AppendEscaped(R, static_cast<std::uint8_t>(U & 0xFF));
   }
   return R;
 }
@@ -415,8 +440,8 @@ std::vector<std::uint8_t> TPdfDocument::BuildFile(std::string_view CreationDate)
   }
 
   F.BeginObj(7);
-  F.WriteAscii("<< /Title (" + PdfEscape(Title) + ") /Subject (" + PdfEscape(Subject) +
-               ") /Creator (" + PdfEscape(Creator) + ") /Producer (Quendal) /CreationDate (D:" +
+  F.WriteAscii("<< /Title (" + PdfTextString(Title) + ") /Subject (" + PdfTextString(Subject) +
+               ") /Creator (" + PdfTextString(Creator) + ") /Producer (Quendal) /CreationDate (D:" +
                std::string(CreationDate) + ") >>\nendobj\n");
 
   for (std::int64_t I = 0; I < NI; ++I) {
@@ -433,14 +458,14 @@ std::vector<std::uint8_t> TPdfDocument::BuildFile(std::string_view CreationDate)
   for (std::int64_t J = 0; J < NF; ++J) {
     const TPdfField& Fld = *FFields[static_cast<std::size_t>(J)];
     F.BeginObj(W0 + J);
-    std::string S = "<< /Type /Annot /Subtype /Widget /FT /Tx /T (" + PdfEscape(Fld.Name) +
+    std::string S = "<< /Type /Annot /Subtype /Widget /FT /Tx /T (" + PdfTextString(Fld.Name) +
                     ") /Rect [" + Num(Fld.X) + " " + Num(Sub(PageHeight, Fld.Y, Fld.H)) + " " +
                     Num(static_cast<float>(static_cast<double>(Fld.X) + Fld.W)) + " " +
                     Num(Sub(PageHeight, Fld.Y)) + "] /P " + Int(P0 + 2 * std::int64_t(Fld.Page)) +
                     " 0 R /F 4 /Q " + Int(Fld.Align) + " /DA (/Helv " + Num(Fld.FontSize) +
                     " Tf 0 g)";
     if (Fld.ReadOnly) S += " /Ff 1";
-    if (!Fld.Value.empty()) S += " /V (" + PdfEscape(Fld.Value) + ")";
+    if (!Fld.Value.empty()) S += " /V (" + PdfTextString(Fld.Value) + ")";
     if (Fld.Background) S += " /MK << /BG [0.88 0.93 1] >>";
     if (!Fld.Calc.empty() || !Fld.Format.empty() || !Fld.Keystroke.empty()) {
       S += " /AA <<";

@@ -114,6 +114,11 @@ private:
 std::string PdfNum(float Value);
 // The body of a PDF literal string: Windows-1252 bytes, escaped to pure ASCII.
 std::string PdfEscape(std::u16string_view Text);
+// A text string outside content streams (document information, field names, values and
+// scripts). Readers take these as PDFDocEncoding, which agrees with Windows-1252 except at the
+// bytes 0x7F to 0xA0 and 0xAD; a text that uses any of them (such as "–", "€", "„") is written as
+// UTF-16BE instead, so it is not misread. Otherwise the same as PdfEscape.
+std::string PdfTextString(std::u16string_view Text);
 // Byte length, ":" and the lookup3 hash (hashlittle, initial value 0) as eight upper-case
 // hexadecimal digits.
 std::u16string PictureKey(const std::vector<std::uint8_t>& Data);

@@ -71,7 +71,7 @@ inline std::string Inflate(const std::string& Z) {
 
 // Runs a shell command line built only from fixed words and paths the test made itself;
 // returns the exit status and collects standard output (and standard error when asked).
-inline int Run(const std::string& Cmd, std::string& Output, bool WithStderr = true) {
+inline int RunCommand(const std::string& Cmd, std::string& Output, bool WithStderr = true) {
   Output.clear();
   FILE* P = ::popen((Cmd + (WithStderr ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
   if (P == nullptr) return -1;
@@ -84,7 +84,7 @@ inline int Run(const std::string& Cmd, std::string& Output, bool WithStderr = tr
 
 inline bool HaveTool(const std::string& Name) {
   std::string Out;
-  return Run("command -v " + Name, Out) == 0;
+  return RunCommand("command -v " + Name, Out) == 0;
 }
 
 inline std::string Quote(const std::filesystem::path& P) {
