@@ -24,3 +24,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+# The PDF viewer harness of the form tests (pdf.js under Node, with chromium and the PDF tools
+# from apt; about 30 s the first time, nothing afterwards). Without it those tests skip.
+FORMCHECK="$(cd "$(dirname "$0")/.." && pwd)/../shared/tools/formcheck/formcheck"
+if [ -x "$FORMCHECK" ] && command -v node >/dev/null 2>&1; then
+  "$FORMCHECK" --install-only >/dev/null || echo "formcheck could not be installed; its tests will be skipped" >&2
+fi
