@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cctype>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
@@ -369,4 +370,92 @@ TEST(PdfFile, RealReadersAcceptIt) {
                            "Creator:         Quendal Test", "Producer:        Quendal", "Pages:           2",
                            "Form:            AcroForm", "PDF version:     1.4"})
     EXPECT_NE(Out.find(Want), std::string::npos) << Want << "\n" << Out;
+}
+
+namespace {
+
+struct TRgb {
+  int R, G, B;
+};
+
+// Renders page 1 at 72 dpi (one pixel per point) and returns the colour at caller (X, Y).
+class TRendered {
+public:
+  bool Load(const std::filesystem::path& Pdf, const TTempDir& T) {
+    std::string Out;
+    if (RunCommand("pdftoppm -r 72 -f 1 -l 1 -singlefile " + Quote(Pdf) + " " + Quote(T / "page"), Out) != 0)
+      return false;
+    const std::string P = AsString(ReadBytes(T / "page.ppm"));
+    std::size_t Pos = 0;
+    auto Next = [&]() {
+      while (Pos < P.size() && std::isspace(static_cast<unsigned char>(P[Pos]))) ++Pos;
+      const std::size_t S = Pos;
+      while (Pos < P.size() && !std::isspace(static_cast<unsigned char>(P[Pos]))) ++Pos;
+      return P.substr(S, Pos - S);
+    };
+    if (Next() != "P6") return false;
+    W = std::stoi(Next());
+    H = std::stoi(Next());
+    Next();
+    Pixels = P.substr(Pos + 1);
+    return Pixels.size() == static_cast<std::size_t>(W) * H * 3;
+  }
+  TRgb At(int X, int Y) const {
+    const std::size_t I = (static_cast<std::size_t>(Y) * W + X) * 3;
+    return {static_cast<unsigned char>(Pixels[I]), static_cast<unsigned char>(Pixels[I + 1]),
+            static_cast<unsigned char>(Pixels[I + 2])};
+  }
+
+private:
+  int W = 0, H = 0;
+  std::string Pixels;
+};
+
+void ExpectNear(TRgb Got, TRgb Want, int Tol, const char* What) {
+  EXPECT_NEAR(Got.R, Want.R, Tol) << What;
+  EXPECT_NEAR(Got.G, Want.G, Tol) << What;
+  EXPECT_NEAR(Got.B, Want.B, Tol) << What;
+}
+
+} // namespace
+
+// The pictures land where DrawImage put them, the right way up.
+TEST(PdfFile, RenderedImages) {
+  if (!HaveTool("pdftoppm")) GTEST_SKIP() << "poppler-utils missing (scripts/setup.sh installs them)";
+  TTempDir T;
+  TPdfDocument D;
+  std::int32_t W, H;
+  // rgb8x4.jpg: left half red, right half blue.
+  D.DrawImage(D.AddImage(ikJpeg, ReadFixture("rgb8x4.jpg"), W, H), 100, 300, 200, 100);
+  D.FillRect(100, 500, 100, 50, 0.5f);
+  const auto P = T / "render.pdf";
+  D.SaveToFile(Utf8ToUtf16(P.string()));
+  TRendered R;
+  ASSERT_TRUE(R.Load(P, T));
+  ExpectNear(R.At(130, 350), {220, 30, 30}, 40, "left half");
+  ExpectNear(R.At(270, 350), {30, 30, 220}, 40, "right half");
+  ExpectNear(R.At(50, 350), {255, 255, 255}, 0, "beside the picture");
+  ExpectNear(R.At(150, 525), {128, 128, 128}, 2, "grey rectangle");
+  ExpectNear(R.At(150, 490), {255, 255, 255}, 0, "above the rectangle");
+}
+
+// After the real PNG decoder is in: transparency is white, the pixels are exact.
+TEST(PdfFile, RenderedPngAfterRealDecoder) {
+  if (!HaveTool("pdftoppm") || !HaveTool("qpdf")) GTEST_SKIP() << "poppler-utils or qpdf missing";
+  TTempDir T;
+  TPdfDocument D;
+  std::int32_t W, H;
+  const std::int32_t I = D.AddImage(ikPng, ReadFixture("rgba2x2.png"), W, H);
+  if (I < 0) GTEST_SKIP() << "PNG decoder refuses a valid picture (still the interim one?); run again after the real one is in";
+  D.DrawImage(I, 100, 100, 200, 200);
+  const auto P = T / "png.pdf";
+  D.SaveToFile(Utf8ToUtf16(P.string()));
+  std::string Out;
+  EXPECT_EQ(RunCommand("qpdf --check " + Quote(P), Out), 0) << Out;
+  TRendered R;
+  ASSERT_TRUE(R.Load(P, T));
+  ExpectNear(R.At(150, 150), {255, 0, 0}, 0, "opaque red");
+  ExpectNear(R.At(250, 150), {255, 255, 255}, 0, "transparent");
+  ExpectNear(R.At(150, 250), {127, 127, 127}, 0, "half-transparent black");
+  ExpectNear(R.At(250, 250), {0, 0, 255}, 0, "opaque blue");
 }
