@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <limits>
 #include <stdexcept>
 
 #include "gaeb/Exception.h"
