@@ -1,8 +1,10 @@
-// Loads one GAEB 2000 file N times and prints the time per load.
+// Loads one GAEB 2000 file N times (after one warm-up load) and prints the
+// wall-clock and CPU time per load.
 //   bench_load FILE [N]
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -40,18 +42,25 @@ int main(int argc, char** argv) {
   const std::u16string Name = quendal::Utf8ToUtf16(argv[1]);
   try {
     using Clock = std::chrono::steady_clock;
-    double Best = 1e300, Sum = 0;
+    double Best = 1e300, Sum = 0, CpuSum = 0;
     long Areas = 0, Positions = 0, Notes = 0;
+    {
+      auto Doc = quendal::LoadP2000File(Name);
+      Count(Doc->Items, Areas, Positions, Notes);
+    }
     for (int I = 0; I < N; ++I) {
       auto T0 = Clock::now();
+      std::clock_t C0 = std::clock();
       auto Doc = quendal::LoadP2000File(Name);
+      Doc.reset();
       double Ms = std::chrono::duration<double, std::milli>(Clock::now() - T0).count();
+      CpuSum += 1000.0 * double(std::clock() - C0) / CLOCKS_PER_SEC;
       Best = std::min(Best, Ms);
       Sum += Ms;
-      if (I == 0) Count(Doc->Items, Areas, Positions, Notes);
     }
-    std::printf("%s: %d loads, mean %.2f ms, best %.2f ms (%ld areas, %ld positions, %ld notes)\n",
-                argv[1], N, Sum / N, Best, Areas, Positions, Notes);
+    std::printf("%s: %d loads (load and free), wall mean %.2f ms, best %.2f ms, CPU mean %.2f ms "
+                "(%ld areas, %ld positions, %ld notes)\n",
+                argv[1], N, Sum / N, Best, CpuSum / N, Areas, Positions, Notes);
   } catch (const std::exception& E) {
     std::fprintf(stderr, "%s\n", E.what());
     return 1;

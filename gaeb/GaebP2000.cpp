@@ -407,10 +407,15 @@ TBytes ReadWholeFile(const std::u16string& FileName) {
     ~TCloser() { ::close(Fd); }
   } Closer{Fd};
 
-  TBytes Bytes;
   struct stat St {};
-  if (::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && St.st_size > 0)
-    Bytes.reserve(std::size_t(St.st_size));
+  if (::fstat(Fd, &St) != 0) FailRead(FileName, errno);
+  if (S_ISDIR(St.st_mode)) FailRead(FileName, EISDIR);
+  // A pipe or device could deliver bytes without end.
+  if (!S_ISREG(St.st_mode))
+    throw Exception(u"Die Datei „" + FileName +
+                    u"“ kann nicht gelesen werden: Sie ist keine gewöhnliche Datei.");
+  TBytes Bytes;
+  if (St.st_size > 0) Bytes.reserve(std::size_t(St.st_size));
   std::uint8_t Chunk[65536];
   for (;;) {
     ssize_t N = ::read(Fd, Chunk, sizeof Chunk);
