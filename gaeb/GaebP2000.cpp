@@ -208,9 +208,7 @@ std::u16string TP2Builder::FormatOZ(std::u16string_view Raw) const {
   // lengths); it then reads from the first.
   std::int64_t Pos = 0;
   const auto Size = std::int64_t(Raw.size());
-  for (std::size_t I = 0; I < FLens.size(); ++I) {
-    if (Pos >= Size && FNoNegativeFrom[I]) break; // every further piece is empty
-    const std::int32_t L = FLens[I];
+  for (const std::int32_t L : FLens) {
     if (L > 0) {
       std::int64_t From = Pos < 0 ? 0 : Pos;
       std::u16string_view Piece;
@@ -290,12 +288,12 @@ std::unique_ptr<TGaebDoc> TP2Builder::Build(const TP2Node& Root) {
         throw Exception(u"Die Datei gibt für eine Stufe der Ordnungszahl eine Länge von " +
                         ToText(L) + u" Stellen an; zulässig sind höchstens " +
                         ToText(MaxLevelLength) + u".");
+      if (FLens.size() == std::size_t(MaxLevels))
+        throw Exception(u"Die Datei gibt mehr als " + ToText(MaxLevels) +
+                        u" Stufen der Ordnungszahl an.");
       FLens.push_back(L);
     }
   }
-  FNoNegativeFrom.assign(FLens.size(), true);
-  for (std::size_t I = FLens.size(); I-- > 0;)
-    FNoNegativeFrom[I] = FLens[I] >= 0 && (I + 1 == FLens.size() || FNoNegativeFrom[I + 1]);
   Doc->Lens = FLens;
 
   BuildItems(*LV, Doc->Items);

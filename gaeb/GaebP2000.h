@@ -41,6 +41,9 @@ inline constexpr int MaxAreaDepth = 256;
 // Longest level of an ordinal number that a file may declare: short numbers
 // are padded to their level length, so an absurd length would blow up memory.
 inline constexpr std::int32_t MaxLevelLength = 255;
+// Most levels an ordinal number may have; every number is sliced with all of
+// them, so their count bounds the work per item.
+inline constexpr int MaxLevels = 64;
 
 // Builds the bill of one GAEB 2000 file from its section tree. One builder per file.
 class TP2Builder {
@@ -54,9 +57,6 @@ private:
   void BuildItems(const TP2Node& Section, std::vector<std::unique_ptr<TGaebItem>>& Target);
 
   std::vector<std::int32_t> FLens;
-  // Set with FLens: no negative length follows index I (lets FormatOZ stop at
-  // the end of the number).
-  std::vector<bool> FNoNegativeFrom;
 };
 
 bool IsAllDigits(std::u16string_view S);

@@ -216,22 +216,23 @@ TEST(P2000Load, CharacterSetsOfWholeFiles) {
 }
 
 TEST(P2000Load, UnreadableFileNamesPathAndReason) {
+  std::remove(TempPath("gibt-es-nicht.p83").c_str());
   struct Case {
-    std::string Path;
-    int Err;
+    std::string Path, Reason;
   } Cases[] = {
-      {TempPath("gibt-es-nicht.p83"), ENOENT},
-      {testing::TempDir(), EISDIR},
+      {TempPath("gibt-es-nicht.p83"), std::strerror(ENOENT)},
+      {testing::TempDir(), std::strerror(EISDIR)},
+      // A device could deliver bytes without end.
+      {"/dev/zero", "keine gewöhnliche Datei"},
   };
   for (const auto& C : Cases) {
-    std::remove(TempPath("gibt-es-nicht.p83").c_str());
     try {
       Load(C.Path);
       FAIL() << C.Path;
     } catch (const Exception& E) {
       std::string Msg = E.what();
-      EXPECT_NE(Msg.find(C.Path), std::string::npos) << Msg;
-      EXPECT_NE(Msg.find(std::strerror(C.Err)), std::string::npos) << Msg;
+      EXPECT_NE(Msg.find("„" + C.Path + "“"), std::string::npos) << Msg;
+      EXPECT_NE(Msg.find(C.Reason), std::string::npos) << Msg;
     }
   }
 }
@@ -487,6 +488,20 @@ TEST(P2000Builder, LevelLengthsSkipIndexLevelsAndRefuseAbsurdLengths) {
     FAIL() << "a level of 256 places was accepted";
   } catch (const Exception& E) {
     EXPECT_NE(E.Message().find(u"256"), std::u16string::npos) << E.what();
+  }
+
+  // Every number is sliced with all levels, so their count is bounded too;
+  // index levels do not count.
+  std::vector<std::u16string> Many(64, u"0");
+  EXPECT_EQ(OZFor(Many, u"1 2"), u"1 2");
+  auto WithIndex = LevelsText(Many) + u"#begin[LVGlied]\n[Typ]Index[end]\n#end[LVGlied]\n";
+  EXPECT_EQ(BuildText(WithIndex)->Lens.size(), 64u);
+  Many.push_back(u"1");
+  try {
+    OZFor(Many, u"1");
+    FAIL() << "65 levels were accepted";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), u"Die Datei gibt mehr als 64 Stufen der Ordnungszahl an.");
   }
 }
 
