@@ -1,4 +1,6 @@
-// libFuzzer target: loads arbitrary bytes as a GAEB 2000 file.
+// libFuzzer target: loads arbitrary bytes as a GAEB 2000 file. Run e.g.
+//   build-fuzz/fuzz/fuzz_p2000 -dict=fuzz/fuzz_p2000.dict -max_total_time=600 \
+//     fuzz/corpus-work/p2000 fuzz/corpus/p2000
 
 #include <cstdint>
 #include <cstdio>
