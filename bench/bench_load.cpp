@@ -1,0 +1,69 @@
+// Loads one GAEB 2000 file N times (after one warm-up load) and prints the
+// wall-clock and CPU time per load.
+//   bench_load FILE [N]
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "gaeb/GaebCodepage.h"
+#include "gaeb/GaebP2000.h"
+
+namespace {
+
+// Counts the items so the loads cannot be optimised away and the numbers can
+// be checked against the file.
+void Count(const std::vector<std::unique_ptr<quendal::TGaebItem>>& Items, long& Areas, long& Positions,
+           long& Notes) {
+  std::vector<const std::vector<std::unique_ptr<quendal::TGaebItem>>*> Stack{&Items};
+  while (!Stack.empty()) {
+    const auto* List = Stack.back();
+    Stack.pop_back();
+    for (const auto& I : *List) {
+      if (I->Kind == quendal::gkBereich) ++Areas;
+      else if (I->Kind == quendal::gkPosition) ++Positions;
+      else ++Notes;
+      Stack.push_back(&I->Children);
+    }
+  }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s FILE [N]\n", argv[0]);
+    return 2;
+  }
+  const int N = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+  const std::u16string Name = quendal::Utf8ToUtf16(argv[1]);
+  try {
+    using Clock = std::chrono::steady_clock;
+    double Best = 1e300, Sum = 0, CpuSum = 0;
+    long Areas = 0, Positions = 0, Notes = 0;
+    {
+      auto Doc = quendal::LoadP2000File(Name);
+      Count(Doc->Items, Areas, Positions, Notes);
+    }
+    for (int I = 0; I < N; ++I) {
+      auto T0 = Clock::now();
+      std::clock_t C0 = std::clock();
+      auto Doc = quendal::LoadP2000File(Name);
+      Doc.reset();
+      double Ms = std::chrono::duration<double, std::milli>(Clock::now() - T0).count();
+      CpuSum += 1000.0 * double(std::clock() - C0) / CLOCKS_PER_SEC;
+      Best = std::min(Best, Ms);
+      Sum += Ms;
+    }
+    std::printf("%s: %d loads (load and free), wall mean %.2f ms, best %.2f ms, CPU mean %.2f ms "
+                "(%ld areas, %ld positions, %ld notes)\n",
+                argv[1], N, Sum / N, Best, CpuSum / N, Areas, Positions, Notes);
+  } catch (const std::exception& E) {
+    std::fprintf(stderr, "%s\n", E.what());
+    return 1;
+  }
+  return 0;
+}
