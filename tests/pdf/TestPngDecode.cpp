@@ -253,8 +253,13 @@ TEST(PngDecode, FiltersUseTheRightNeighbours) {
 TEST(PngDecode, RefusedPictures) {
   Bytes Good = Rgb2x2();
   Bytes Raw = Rgb2x2Raw();
-  Bytes Cut = Good;
-  Cut.resize(Cut.size() - 12 - 12 - 5); // inside the compressed data
+  // The file ends inside the second IDAT chunk: the first holds an incomplete stream.
+  Bytes Z = Zlib(Raw);
+  Bytes Cut = Png({Ihdr(2, 2, 8, 2), Chunk("IDAT", Bytes(Z.begin(), Z.end() - 6)),
+                   Chunk("IDAT", Bytes(Z.end() - 6, Z.end()))});
+  Cut.resize(Cut.size() - 7);
+  // All rows can be inflated, but the stream lacks its end (the Adler-32 checksum).
+  Bytes NoAdler = Png({Ihdr(2, 2, 8, 2), Chunk("IDAT", Bytes(Z.begin(), Z.end() - 4)), Iend()});
   Bytes Short = Raw;
   Short.pop_back();
   Bytes BadFilter = Raw;
@@ -298,6 +303,7 @@ TEST(PngDecode, RefusedPictures) {
       {"bit depth 32", Png({Ihdr(2, 2, 32, 2), Idat(Raw)})},
       {"not zlib data", Png({Ihdr(2, 2, 8, 2), Chunk("IDAT", Garbage)})},
       {"cut off inside the compressed data", Cut},
+      {"compressed stream without its end", NoAdler},
       {"inflated data one byte short", Png({Ihdr(2, 2, 8, 2), Idat(Short), Iend()})},
       {"filter type 5", Png({Ihdr(2, 2, 8, 2), Idat(BadFilter), Iend()})},
       {"filter type 255 in the last Adam7 pass",
