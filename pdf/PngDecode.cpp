@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace quendal {
 
@@ -27,6 +28,22 @@ struct TPngState {
   std::vector<std::uint8_t> Compressed;   // all IDAT data in file order
   std::int32_t Width = 0;
   std::uint8_t* Out = nullptr; // W x H x 3 bytes
+};
+
+// Unfiltered rows of one image or pass. Every byte is written before it is read, so the
+// buffer is not cleared; it only grows, and Adam7's passes reuse it.
+struct TRows {
+  std::unique_ptr<std::uint8_t[]> Bytes;
+  std::size_t Capacity = 0;
+
+  std::uint8_t* Reserve(std::size_t Size) {
+    if (Size > Capacity) {
+      Bytes.reset(); // give the old buffer back before taking a bigger one
+      Bytes.reset(new std::uint8_t[Size]);
+      Capacity = Size;
+    }
+    return Bytes.get();
+  }
 };
 
 // Callers make sure four bytes are there.
@@ -62,20 +79,19 @@ std::size_t StrideOf(std::int64_t Width, int BitsPerPixel) {
 
 // Removes the scanline filters of one image or interlace pass starting at Pos.
 bool UnfilterScanlines(const std::vector<std::uint8_t>& Data, std::size_t& Pos, std::int64_t Width,
-                       std::int64_t Height, int BitsPerPixel, std::vector<std::uint8_t>& Rows,
-                       std::size_t& Stride) {
+                       std::int64_t Height, int BitsPerPixel, TRows& Rows, std::size_t& Stride) {
   Stride = StrideOf(Width, BitsPerPixel);
   const std::size_t Dist = static_cast<std::size_t>(std::max(1, (BitsPerPixel + 7) / 8));
   const auto H = static_cast<std::size_t>(Height);
   // A short buffer fails at some row anyway; finding out first avoids sizing Rows for nothing.
   if (Pos > Data.size() || (Data.size() - Pos) / (Stride + 1) < H)
     return false;
-  Rows.assign(H * Stride, 0);
+  std::uint8_t* const Out = Rows.Reserve(H * Stride);
 
   for (std::size_t I = 0; I < H; ++I) {
     const std::uint8_t Filter = Data[Pos++];
     const std::uint8_t* In = Data.data() + Pos;
-    std::uint8_t* Row = Rows.data() + I * Stride;
+    std::uint8_t* Row = Out + I * Stride;
     const std::uint8_t* Prev = I > 0 ? Row - Stride : nullptr;
     switch (Filter) {
     case 0:
@@ -112,7 +128,7 @@ bool UnfilterScanlines(const std::vector<std::uint8_t>& Data, std::size_t& Pos, 
   return true;
 }
 
-std::uint32_t ReadSample(const TPngState& S, const std::vector<std::uint8_t>& Rows,
+std::uint32_t ReadSample(const TPngState& S, const std::uint8_t* Rows,
                          std::size_t RowStart, std::size_t Index) {
   switch (S.BitDepth) {
   case 8:
@@ -140,7 +156,7 @@ std::uint32_t ScaleSampleTo8(const TPngState& S, std::uint32_t Value) {
   }
 }
 
-void PutPixel(const TPngState& S, const std::vector<std::uint8_t>& Rows, std::size_t RowStart,
+void PutPixel(const TPngState& S, const std::uint8_t* Rows, std::size_t RowStart,
               std::size_t Index, std::int64_t X, std::int64_t Y) {
   std::uint32_t R = 0, G = 0, B = 0, Alpha = 255;
   switch (S.ColorType) {
@@ -202,6 +218,10 @@ void PutPixel(const TPngState& S, const std::vector<std::uint8_t>& Rows, std::si
 bool InflateImageData(const std::vector<std::uint8_t>& In, std::size_t Limit,
                       std::vector<std::uint8_t>& Out) {
   Out.clear();
+  // Deflate cannot expand data more than about 1032-fold; reserving up to that bound spares
+  // the copies of a growing buffer without trusting the header's size for small data.
+  Out.reserve(static_cast<std::size_t>(
+      std::min<std::uint64_t>(Limit, static_cast<std::uint64_t>(In.size()) * 1040 + 65536)));
   z_stream Z{};
   if (inflateInit(&Z) != Z_OK)
     return false;
@@ -328,7 +348,7 @@ bool DecodeInto(const std::vector<std::uint8_t>& Data, std::int32_t& W, std::int
     return false;
   std::vector<std::uint8_t>().swap(S.Compressed);
 
-  std::vector<std::uint8_t> Rows;
+  TRows Rows;
   std::size_t Stride = 0;
   std::size_t Pos = 0;
   if (S.Interlace == 0) {
@@ -340,7 +360,7 @@ bool DecodeInto(const std::vector<std::uint8_t>& Data, std::int32_t& W, std::int
     S.Out = Pixels.data();
     for (std::int64_t Y = 0; Y < H; ++Y)
       for (std::int64_t X = 0; X < W; ++X)
-        PutPixel(S, Rows, static_cast<std::size_t>(Y) * Stride, static_cast<std::size_t>(X), X, Y);
+        PutPixel(S, Rows.Bytes.get(), static_cast<std::size_t>(Y) * Stride, static_cast<std::size_t>(X), X, Y);
     return true;
   }
 
@@ -356,7 +376,7 @@ bool DecodeInto(const std::vector<std::uint8_t>& Data, std::int32_t& W, std::int
       return false;
     for (std::int64_t J = 0; J < PH; ++J)
       for (std::int64_t K = 0; K < PW; ++K)
-        PutPixel(S, Rows, static_cast<std::size_t>(J) * Stride, static_cast<std::size_t>(K),
+        PutPixel(S, Rows.Bytes.get(), static_cast<std::size_t>(J) * Stride, static_cast<std::size_t>(K),
                  Pass.X0 + K * Pass.DX, Pass.Y0 + J * Pass.DY);
   }
   return true;
