@@ -245,10 +245,8 @@ bool InflateImageData(const std::vector<std::uint8_t>& In, std::size_t Limit,
     const std::size_t Got = sizeof Chunk - Z.avail_out;
     if (Got > 0 && Out.size() < Limit)
       Out.insert(Out.end(), Chunk, Chunk + std::min(Got, Limit - Out.size()));
-    // No output, no input left and not at the end: the stream is cut off.
-    if (Rc == Z_BUF_ERROR && Z.avail_in == 0 && Remaining == 0)
-      break;
-    if (Rc == Z_BUF_ERROR && Got == 0)
+    // Input and output space were both offered, so no progress means the stream is cut off.
+    if (Rc == Z_BUF_ERROR)
       break;
   }
   inflateEnd(&Z);
