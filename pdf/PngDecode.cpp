@@ -93,32 +93,51 @@ bool UnfilterScanlines(const std::vector<std::uint8_t>& Data, std::size_t& Pos, 
     const std::uint8_t* In = Data.data() + Pos;
     std::uint8_t* Row = Out + I * Stride;
     const std::uint8_t* Prev = I > 0 ? Row - Stride : nullptr;
+    // The first bytes of a row have no left neighbour and the first row has no row above;
+    // both count as 0, which the loops below spell out so the inner loops have no branches.
+    const std::size_t Lead = std::min(Dist, Stride);
     switch (Filter) {
     case 0:
       std::memcpy(Row, In, Stride);
       break;
     case 1:
-      for (std::size_t J = 0; J < Stride; ++J)
-        Row[J] = static_cast<std::uint8_t>(In[J] + (J >= Dist ? Row[J - Dist] : 0));
+      std::memcpy(Row, In, Lead);
+      for (std::size_t J = Lead; J < Stride; ++J)
+        Row[J] = static_cast<std::uint8_t>(In[J] + Row[J - Dist]);
       break;
     case 2:
+      if (!Prev) {
+        std::memcpy(Row, In, Stride);
+        break;
+      }
       for (std::size_t J = 0; J < Stride; ++J)
-        Row[J] = static_cast<std::uint8_t>(In[J] + (Prev ? Prev[J] : 0));
+        Row[J] = static_cast<std::uint8_t>(In[J] + Prev[J]);
       break;
     case 3:
-      for (std::size_t J = 0; J < Stride; ++J) {
-        int A = J >= Dist ? Row[J - Dist] : 0;
-        int B = Prev ? Prev[J] : 0;
-        Row[J] = static_cast<std::uint8_t>(In[J] + (A + B) / 2);
+      if (!Prev) {
+        std::memcpy(Row, In, Lead);
+        for (std::size_t J = Lead; J < Stride; ++J)
+          Row[J] = static_cast<std::uint8_t>(In[J] + Row[J - Dist] / 2);
+        break;
       }
+      for (std::size_t J = 0; J < Lead; ++J)
+        Row[J] = static_cast<std::uint8_t>(In[J] + Prev[J] / 2);
+      for (std::size_t J = Lead; J < Stride; ++J)
+        Row[J] = static_cast<std::uint8_t>(In[J] + (Row[J - Dist] + Prev[J]) / 2);
       break;
     case 4:
-      for (std::size_t J = 0; J < Stride; ++J) {
-        int A = J >= Dist ? Row[J - Dist] : 0;
-        int B = Prev ? Prev[J] : 0;
-        int C = (Prev && J >= Dist) ? Prev[J - Dist] : 0;
-        Row[J] = static_cast<std::uint8_t>(In[J] + PaethPredictor(A, B, C));
+      // Without a row above the predictor is the left byte; without a left byte, the byte above.
+      if (!Prev) {
+        std::memcpy(Row, In, Lead);
+        for (std::size_t J = Lead; J < Stride; ++J)
+          Row[J] = static_cast<std::uint8_t>(In[J] + PaethPredictor(Row[J - Dist], 0, 0));
+        break;
       }
+      for (std::size_t J = 0; J < Lead; ++J)
+        Row[J] = static_cast<std::uint8_t>(In[J] + PaethPredictor(0, Prev[J], 0));
+      for (std::size_t J = Lead; J < Stride; ++J)
+        Row[J] = static_cast<std::uint8_t>(
+            In[J] + PaethPredictor(Row[J - Dist], Prev[J], Prev[J - Dist]));
       break;
     default:
       return false;

@@ -203,7 +203,7 @@ TEST(PngDecode, SampleScalingAndCompositing) {
   }
 }
 
-// All five filter types, with a left distance of 1 (depth 1), 3 (RGB) and 8 (RGBA 16), checked
+// All five filter types, on the first row and below it, with a left distance of 1 (depth 1), 3 (RGB) and 8 (RGBA 16), checked
 // against pictures written without filters.
 TEST(PngDecode, FiltersUseTheRightNeighbours) {
   // Rows of 12 or 16 bytes with filters 0..4, and the same rows unfiltered.
@@ -211,10 +211,10 @@ TEST(PngDecode, FiltersUseTheRightNeighbours) {
   Bytes Plain(static_cast<std::size_t>(16 * H));
   for (std::size_t I = 0; I < Plain.size(); ++I)
     Plain[I] = static_cast<std::uint8_t>((I * 97 + 13) % 256);
-  auto Filtered = [&](int Stride, int Dist) {
+  auto Filtered = [&](int Stride, int Dist, int First) {
     Bytes Out;
     for (int Y = 0; Y < H; ++Y) {
-      int Ft = Y % 5;
+      int Ft = (Y + First) % 5;
       Out.push_back(static_cast<std::uint8_t>(Ft));
       for (int J = 0; J < Stride; ++J) {
         int X = Plain[Y * Stride + J];
@@ -241,12 +241,15 @@ TEST(PngDecode, FiltersUseTheRightNeighbours) {
     int W, Depth, ColorType, Stride, Dist;
   } Kinds[] = {{4, 8, 2, 12, 3}, {96, 1, 0, 12, 1}, {2, 16, 6, 16, 8}};
   for (const TKind& K : Kinds) {
-    SCOPED_TRACE(K.ColorType);
-    TDecoded A = Decode(Png({Ihdr(K.W, H, K.Depth, K.ColorType), Idat(Filtered(K.Stride, K.Dist))}));
     TDecoded B = Decode(Png({Ihdr(K.W, H, K.Depth, K.ColorType), Idat(Unfiltered(K.Stride))}));
-    ASSERT_TRUE(A.Ok);
     ASSERT_TRUE(B.Ok);
-    EXPECT_EQ(A.Pixels, B.Pixels);
+    for (int First = 0; First < 5; ++First) { // every filter type also on the first row
+      SCOPED_TRACE(testing::Message() << "colour type " << K.ColorType << ", first filter " << First);
+      TDecoded A = Decode(
+          Png({Ihdr(K.W, H, K.Depth, K.ColorType), Idat(Filtered(K.Stride, K.Dist, First))}));
+      ASSERT_TRUE(A.Ok);
+      EXPECT_EQ(A.Pixels, B.Pixels);
+    }
   }
 }
 
