@@ -12,19 +12,6 @@ using namespace quendal::test;
 
 namespace {
 
-// Tests marked "after the real decoder/hash" need the PNG decoder and the lookup3 hash that
-// are built separately; until both are in, they skip instead of asserting interim results.
-bool RealLookup3() {
-  const char* S = "Four score and seven years ago";
-  return hashlittle("", 0, 0) == 0xDEADBEEFu && hashlittle(S, 30, 0) == 0x17770551u;
-}
-
-bool RealPngDecoder() {
-  std::int32_t W, H;
-  std::vector<std::uint8_t> Px;
-  return DecodePng(ReadFixture("rgba2x2.png"), W, H, Px);
-}
-
 // SOI, then the given segments, then a start-of-frame segment and some filler bytes.
 TBytes Jpeg(std::initializer_list<std::uint8_t> Before, std::uint8_t Sof, int H, int W, int Comps,
             std::initializer_list<std::uint8_t> After = {0xFF, 0xDA, 0, 2, 0, 0, 0xFF, 0xD9}) {
@@ -175,9 +162,7 @@ TEST(Images, SamePictureStoredOnce) {
   EXPECT_EQ(Add(D, ikJpeg, A).Index, 0);
 }
 
-// After the real lookup3 hash is in.
-TEST(Images, PictureKeyAfterRealHash) {
-  if (!RealLookup3()) GTEST_SKIP() << "lookup3 hash is still the interim one; run again after the real one is in";
+TEST(Images, PictureKeyIsLengthAndLookup3) {
   const char* S = "Four score and seven years ago";
   EXPECT_EQ(PictureKey(TBytes(S, S + 30)), u"30:17770551");
   EXPECT_EQ(PictureKey(TBytes{'a'}).substr(0, 2), u"1:");
@@ -198,9 +183,7 @@ TEST(Images, PictureKeyFormat) {
   for (char16_t C : K.substr(5)) EXPECT_TRUE((C >= u'0' && C <= u'9') || (C >= u'A' && C <= u'F'));
 }
 
-// After the real PNG decoder is in.
-TEST(Images, PngAfterRealDecoder) {
-  if (!RealPngDecoder()) GTEST_SKIP() << "PNG decoder refuses a valid picture (still the interim one?); run again after the real one is in";
+TEST(Images, PngDecodedToRgbOnWhite) {
   TPdfDocument D;
   const TBytes Png = ReadFixture("rgba2x2.png");
   const TResult R = Add(D, ikPng, Png);

@@ -439,14 +439,14 @@ TEST(PdfFile, RenderedImages) {
   ExpectNear(R.At(150, 490), {255, 255, 255}, 0, "above the rectangle");
 }
 
-// After the real PNG decoder is in: transparency is white, the pixels are exact.
-TEST(PdfFile, RenderedPngAfterRealDecoder) {
+// Transparency is white, the pixels are exact.
+TEST(PdfFile, RenderedPngPixels) {
   if (!HaveTool("pdftoppm") || !HaveTool("qpdf")) GTEST_SKIP() << "poppler-utils or qpdf missing";
   TTempDir T;
   TPdfDocument D;
   std::int32_t W, H;
   const std::int32_t I = D.AddImage(ikPng, ReadFixture("rgba2x2.png"), W, H);
-  if (I < 0) GTEST_SKIP() << "PNG decoder refuses a valid picture (still the interim one?); run again after the real one is in";
+  ASSERT_GE(I, 0);
   D.DrawImage(I, 100, 100, 200, 200);
   const auto P = T / "png.pdf";
   D.SaveToFile(Utf8ToUtf16(P.string()));
