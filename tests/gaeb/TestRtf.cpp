@@ -241,3 +241,166 @@ TEST(Rtf, HostileInput) {
     EXPECT_NO_THROW(RtfToParas(S));
   }
 }
+
+namespace {
+
+// The values of a GAEB 2000 file that hold RTF. A value runs from "]" to
+// "[end]", possibly over several lines; each continuation line loses its
+// leading white space and is joined with CR LF, as the file reader does.
+std::vector<std::u16string> RtfValuesOf(const std::filesystem::path& File) {
+  const std::u16string Text = DecodeCp1252(ReadBytes(File));
+  std::vector<std::u16string_view> Lines;
+  std::size_t Start = 0;
+  while (Start < Text.size()) {
+    std::size_t End = Text.find_first_of(u"\r\n", Start);
+    if (End == std::u16string::npos) End = Text.size();
+    Lines.push_back(TrimLeft(std::u16string_view(Text).substr(Start, End - Start)));
+    if (End + 1 < Text.size() && Text[End] == u'\r' && Text[End + 1] == u'\n') ++End;
+    Start = End + 1;
+  }
+  std::vector<std::u16string> Values;
+  for (std::size_t I = 0; I < Lines.size(); ++I) {
+    const std::u16string_view L = Lines[I];
+    const std::size_t Close = L.find(u']');
+    if (L.empty() || L[0] != u'[' || Close == std::u16string_view::npos) continue;
+    std::u16string_view Rest = L.substr(Close + 1);
+    std::u16string Value;
+    if (std::size_t E = Rest.find(u"[end]"); E != std::u16string_view::npos) {
+      Value = Rest.substr(0, E);
+    } else {
+      Value = Rest;
+      for (++I; I < Lines.size(); ++I) {
+        const std::size_t E2 = Lines[I].find(u"[end]");
+        const std::u16string_view Part = Lines[I].substr(0, E2);
+        if (E2 != 0) {
+          if (!Value.empty()) Value += u"\r\n";
+          Value += Part;
+        }
+        if (E2 != std::u16string_view::npos) break;
+      }
+    }
+    if (StartsTextAscii(TrimLeft(Value), u"{\\rtf")) Values.push_back(std::move(Value));
+  }
+  return Values;
+}
+
+struct TSampleStats {
+  std::size_t Texts = 0;
+  std::vector<const TRichPara*> Images;
+  TRichParas All;
+};
+
+// Reads every RTF value of a sample file and checks that no RTF syntax
+// reached the text: no backslash, no brace, no long run of hex digits.
+TSampleStats CheckSample(const std::filesystem::path& File) {
+  TSampleStats S;
+  for (const auto& Value : RtfValuesOf(File)) {
+    ++S.Texts;
+    TRichParas Paras = TextToParas(Value);
+    for (auto& P : Paras) S.All.push_back(std::move(P));
+  }
+  for (const auto& P : S.All) {
+    if (P.IsImage()) S.Images.push_back(&P);
+    for (const auto& R : P.Runs) {
+      const std::string Text = Utf16ToUtf8(R.Text);
+      EXPECT_EQ(R.Text.find_first_of(u"\\{}"), std::u16string::npos) << File << ": " << Text;
+      std::size_t HexRun = 0;
+      for (char16_t C : R.Text) {
+        HexRun = (C < 0x80 && std::isxdigit(int(C))) ? HexRun + 1 : 0;
+        EXPECT_LT(HexRun, 32u) << File << ": " << Text;
+        if (HexRun >= 32) break;
+      }
+    }
+  }
+  return S;
+}
+
+bool HasRun(const TRichParas& Paras, std::u16string_view Text, TRunStyle Style) {
+  for (const auto& P : Paras)
+    for (const auto& R : P.Runs)
+      if (R.Text == Text && R.Style == Style) return true;
+  return false;
+}
+
+bool IsJpeg(const TRichPara& P) {
+  const auto& D = P.ImgData;
+  if (P.ImgKind != ikJpeg || D.size() < 8 || D[0] != 0xFF || D[1] != 0xD8) return false;
+  // Some writers pad the data after the end marker with zero bytes.
+  for (std::size_t I = D.size() - 2; I + 6 >= D.size(); --I)
+    if (D[I] == 0xFF && D[I + 1] == 0xD9) return true;
+  return false;
+}
+
+} // namespace
+
+TEST(Rtf, SystoriSample) {
+  const auto File = std::filesystem::path(QUENDAL_SAMPLES) / "systori" / "gaeb2000_file.p83";
+  if (!std::filesystem::exists(File)) GTEST_SKIP() << "Beispieldatei fehlt: " << File;
+  const TSampleStats S = CheckSample(File);
+  EXPECT_EQ(S.Texts, 176u);
+  // The one picture at text level; the others sit in a starred group.
+  ASSERT_EQ(S.Images.size(), 1u);
+  EXPECT_TRUE(IsJpeg(*S.Images[0]));
+  EXPECT_EQ(S.Images[0]->ImgData.size(), 294158u);
+  EXPECT_FLOAT_EQ(S.Images[0]->ImgW, 342.0f);  // 6840 twips
+  EXPECT_FLOAT_EQ(S.Images[0]->ImgH, 256.45f); // 5129 twips
+  EXPECT_TRUE(HasRun(S.All,
+                     u"Die Lose k\u00F6nnen gem\u00E4ss VOB Teil A \u00A75 (2) separat oder als "
+                     u"komplette Leistung vergeben werden.",
+                     TRunStyle{rsBold}));
+  EXPECT_TRUE(HasRun(S.All, u"zu Vorposition", TRunStyle{}));
+}
+
+TEST(Rtf, DdrewsPhotovoltaikSample) {
+  const auto File = std::filesystem::path(QUENDAL_SAMPLES) / "ddrews-testdata" /
+                    "3726 260218 LV Photovoltaikanlage GAEB 2000.p83";
+  if (!std::filesystem::exists(File)) GTEST_SKIP() << "Beispieldatei fehlt: " << File;
+  const TSampleStats S = CheckSample(File);
+  EXPECT_EQ(S.Texts, 277u);
+  ASSERT_EQ(S.Images.size(), 2u);
+  for (const TRichPara* P : S.Images) {
+    EXPECT_TRUE(IsJpeg(*P));
+    EXPECT_GT(P->ImgW, 200.0f);
+    EXPECT_GT(P->ImgH, 300.0f);
+  }
+  // "\u8239 ?" gives the narrow no-break space and drops its fallback.
+  bool Found = false;
+  for (const auto& P : S.All)
+    for (const auto& R : P.Runs)
+      if (R.Text.find(u"z.\u202FB. durch den Maler") != std::u16string::npos) Found = true;
+  EXPECT_TRUE(Found);
+  EXPECT_TRUE(HasRun(S.All, u"freistehendes Metallger\u00FCst mit Regenhaube ", TRunStyle{rsBold}));
+}
+
+TEST(Rtf, AllGaeb2000Samples) {
+  const auto Dir = std::filesystem::path(QUENDAL_SAMPLES);
+  if (!std::filesystem::is_directory(Dir)) GTEST_SKIP() << "Beispielordner fehlt: " << Dir;
+  std::size_t Texts = 0;
+  for (const auto& E : std::filesystem::recursive_directory_iterator(Dir)) {
+    const std::string Ext = E.path().extension().string();
+    if (Ext.size() == 4 && (Ext[1] == 'p' || Ext[1] == 'P') && Ext[2] == '8')
+      Texts += CheckSample(E.path()).Texts;
+  }
+  EXPECT_GT(Texts, 500u);
+}
+
+// Two texts taken from the systori sample file (BSD licence), as the GAEB 2000
+// reader hands them over: continuation lines joined with CR LF.
+TEST(Rtf, SystoriFixtures) {
+  EXPECT_EQ(DumpParas(TextToParas(ReadRtfFixture("systori_kammnaegel.rtf"))),
+            "[einschließlich Kammnägel]");
+  EXPECT_EQ(DumpParas(TextToParas(ReadRtfFixture("systori_pergola.rtf"))),
+            "[Pergola - Konstruktion als Balken aus Brettschichtholz - verkleidet - H = ca. 3,40m "
+            "ü. OKR auf Rechteckstützen in Stahl, verzinkt. Rechteckstützen auf betonierter "
+            "Brüstung aufgesetzt.]\n"
+            "[Vorderkante Pergolabalken mit bauseitiger Verkleidung und Verputz ist auf "
+            "Vorderkante Putz WDVS zu bringen.]\n"
+            "\n"
+            "[Ort: Pergola im 4.OG]\n"
+            "\n"
+            "[siehe Plananlagen:]\n"
+            "\n"
+            "[\t- Grundriss Dachaufsicht WP 834-16d]\n"
+            "[\t- Detail Pergola D 834 D-10]\n"
+            "[\t- statischer Nachweis Büro Bräuer + Späh]");
+}
