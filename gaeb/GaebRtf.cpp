@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <mutex>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 
 #include "gaeb/GaebCodepage.h"
 
