@@ -1,0 +1,77 @@
+// Times the RTF reader on large synthetic texts at two sizes, to show that
+// reading stays linear in the input size. Not part of the CMake build:
+//   g++ -std=c++20 -O2 -I. bench/bench_rtf.cpp build/gaeb/libgaeb.a -lxml2 -lz -o build/bench_rtf
+//   build/bench_rtf [sample.p83 ...]   (files: every RTF value in them is read)
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "gaeb/GaebCodepage.h"
+#include "gaeb/GaebRtf.h"
+
+using namespace quendal;
+
+namespace {
+
+double TimeMs(const std::function<void()>& F) {
+  const auto T0 = std::chrono::steady_clock::now();
+  F();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count();
+}
+
+std::u16string Repeat(std::u16string_view Part, std::size_t Count) {
+  std::u16string S;
+  S.reserve(Part.size() * Count);
+  for (std::size_t I = 0; I < Count; ++I) S += Part;
+  return S;
+}
+
+struct TShape {
+  const char* Name;
+  std::function<std::u16string(std::size_t)> Make; // text of about N characters
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const TShape Shapes[] = {
+      {"styled text", [](std::size_t N) {
+         return u"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" +
+                Repeat(u"\\plain\\fs20 Dachabdichtung \\b gem\\'e4\\'df\\b0  DIN\\tab x\\u8364?\\par\r\n", N / 60) + u"}";
+       }},
+      {"one style, one paragraph", [](std::size_t N) { return u"{\\rtf1 " + Repeat(u"abcdefghij", N / 10) + u"}"; }},
+      {"picture hex", [](std::size_t N) {
+         return u"{\\rtf1{\\pict\\pngblip\\picwgoal100\\pichgoal100 " + Repeat(u"89504e470d0a1a0a\r\n", N / 18) + u"}}";
+       }},
+      {"deep nesting", [](std::size_t N) { return Repeat(u"{", N) + u"x"; }},
+      {"fallback skip", [](std::size_t N) { return u"{\\rtf1\\uc2147483647 \\u65 " + Repeat(u"z", N) + u"}"; }},
+      {"paragraph ends", [](std::size_t N) { return u"{\\rtf1 " + Repeat(u"a\\par ", N / 6) + u"}"; }},
+  };
+  for (const auto& S : Shapes) {
+    for (std::size_t N : {std::size_t(1'000'000), std::size_t(2'000'000)}) {
+      const std::u16string Text = S.Make(N);
+      std::size_t Paras = 0;
+      const double Ms = TimeMs([&] { Paras = RtfToParas(Text).size(); });
+      std::printf("%-26s %9zu chars %9.1f ms  %zu paragraphs\n", S.Name, Text.size(), Ms, Paras);
+    }
+  }
+  for (int A = 1; A < argc; ++A) {
+    std::ifstream F(argv[A], std::ios::binary);
+    const std::vector<std::uint8_t> Bytes((std::istreambuf_iterator<char>(F)), {});
+    const std::u16string Text = DecodeCp1252(Bytes);
+    // Every "{\rtf" to the next "[end]" is one text; good enough for timing.
+    std::size_t Texts = 0, Chars = 0;
+    double Ms = 0;
+    for (std::size_t P = Text.find(u"{\\rtf"); P != std::u16string::npos; P = Text.find(u"{\\rtf", P + 1)) {
+      const std::size_t E = Text.find(u"[end]", P);
+      const std::u16string_view Value = std::u16string_view(Text).substr(P, E == std::u16string::npos ? std::u16string::npos : E - P);
+      Ms += TimeMs([&] { TextToParas(Value); });
+      ++Texts;
+      Chars += Value.size();
+    }
+    std::printf("%s: %zu RTF texts, %zu chars, %.1f ms\n", argv[A], Texts, Chars, Ms);
+  }
+}
