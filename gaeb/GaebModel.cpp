@@ -316,7 +316,10 @@ TRichParas TRichBuilder::Build() {
   std::size_t First = 0, Last = FParas.size();
   while (First < Last && FParas[First].IsEmptyText()) ++First;
   while (Last > First && FParas[Last - 1].IsEmptyText()) --Last;
-  return TRichParas(FParas.begin() + std::ptrdiff_t(First), FParas.begin() + std::ptrdiff_t(Last));
+  // Build is called once per builder, so the paragraphs can be moved out.
+  FParas.erase(FParas.begin() + std::ptrdiff_t(Last), FParas.end());
+  FParas.erase(FParas.begin(), FParas.begin() + std::ptrdiff_t(First));
+  return std::move(FParas);
 }
 
 std::u16string ParasToPlainText(const TRichParas& Paras) {

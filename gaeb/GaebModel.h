@@ -158,7 +158,7 @@ public:
   void EndPara();
   void SoftBreak();
   void AddImage(TImageKind AKind, std::vector<std::uint8_t> AData, float AW, float AH);
-  TRichParas Build();
+  TRichParas Build(); // once per builder: it hands its paragraphs over
 
 private:
   TRichParas FParas;
