@@ -148,10 +148,15 @@ std::string ReadFileBytes(const std::u16string& FileName, std::size_t MaxCount) 
 }
 
 std::shared_ptr<TXmlDocument> TXmlDocument::LoadFromFile(const std::u16string& FileName) {
+  // libxml2 takes at most INT_MAX bytes at once; refuse a larger file before reading it.
+  auto TooLarge = [&] { return Exception(u"Die Datei " + Quoted(FileName) + u" ist zu groß."); };
+  struct stat St;
+  if (::stat(Utf16ToUtf8(FileName).c_str(), &St) == 0 && S_ISREG(St.st_mode) &&
+      St.st_size > INT_MAX)
+    throw TooLarge();
   // Read the bytes ourselves, so the name can never be taken for a URL.
   std::string Bytes = ReadFileBytes(FileName, std::size_t(INT_MAX) + 1);
-  if (Bytes.size() > std::size_t(INT_MAX))
-    throw Exception(u"Die Datei " + Quoted(FileName) + u" ist zu groß.");
+  if (Bytes.size() > std::size_t(INT_MAX)) throw TooLarge();
   return LoadFromMemory(Bytes);
 }
 

@@ -53,6 +53,68 @@ const TGaebItem& ByOZ(const TGaebDoc& Doc, const std::u16string& OZ) {
   return *Found;
 }
 
+struct TRow {
+  const char* File;
+  int Areas, Positions, Notes, Excluded;
+  double Total;
+};
+
+const TRow Rows[] = {
+    {"bvbs-3.3/BVBS_Pruefdatei GAEB DA XML 3.3 - Bauausfuehrung - V 11 06 2021.x84", 12, 27, 0, 0, 1915000.00},
+    {"bvbs-3.3/GAEB Pruefdatei GAEB DA XML 3.3 - Texterstellung V 11 06 2021.x81", 10, 18, 5, 0, 0},
+    {"bvbs-3.3/GAEB Pruefdatei GAEB DA XML 3.3 - Texterstellung V 11 06 2021.x82", 10, 18, 5, 0, 0.00},
+    {"bvbs-3.3/Pruefdatei GAEB DA XML 3.3 - Bauausfuehrung - V 04 04 2024.x83", 12, 27, 3, 1, 0},
+    {"dangl-examples/GAEBXML_DE.X86", 4, 6, 0, 0, 57550.00},
+    {"dangl-examples/gaebxml.x83", 3, 6, 0, 0, 0},
+    {"ddrews-testdata/1561 - 02_ROHBAUARBEITEN.X83", 11, 69, 1, 0, 0},
+    {"ddrews-testdata/1561 - 03_ZIMMERERARBEITEN.X83", 3, 20, 1, 0, 0},
+    {"ddrews-testdata/1561 - 07_FLACHDACHABDICHTUNGSARBEITEN.X83", 9, 49, 1, 0, 0},
+    {"ddrews-testdata/1561 - 08_GERÜSTBAUARBEITEN.X83", 2, 22, 1, 0, 0},
+    {"ddrews-testdata/1561 - 09_FENSTERBAUARBEITEN.X83", 3, 18, 2, 0, 0},
+    {"ddrews-testdata/3726 260218 LV Photovoltaikanlage GAEB XML 3.1.x83", 13, 106, 29, 14, 0},
+    {"ddrews-testdata/3726 260218 LV Photovoltaikanlage GAEB XML 3.2.x83", 13, 106, 29, 14, 0},
+    {"ddrews-testdata/3726 260218 LV Photovoltaikanlage GAEB XML 3.3.x83", 13, 106, 29, 14, 0},
+    {"ddrews-testdata/Flechtingen GS AA.x83", 41, 585, 24, 0, 0},
+    {"ddrews-testdata/LV_Los01.X83", 3, 13, 1, 0, 0},
+    {"ddrews-testdata/LV_Los02.X83", 24, 121, 9, 0, 0},
+    {"gaeb-musterdateien/Musterdatei_2004-001.X81", 22, 77, 9, 8, 0},
+    {"gaeb-musterdateien/Musterdatei_2004-001.X83", 22, 77, 9, 8, 0},
+    {"gaeb-musterdateien/Musterdatei_2004-001.X84", 22, 77, 0, 0, 1421028737.79},
+    {"gaeb-musterdateien/Musterdatei_2004-001.X86", 22, 77, 9, 8, 1421025604.79},
+    {"gaeb-musterdateien/Musterdatei_2004-002.X86", 0, 10, 0, 2, 22847.43},
+    {"gaeb-musterdateien/Musterdatei_2004-003.X86", 682, 2560, 0, 0, 2560000.00},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X81", 22, 68, 10, 8, 0},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X83", 22, 68, 10, 8, 0},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X84", 22, 68, 0, 0, 1421028509.79},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X86", 22, 68, 10, 8, 1421025501.79},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001b.X83", 22, 68, 10, 8, 0},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-002.X86", 0, 10, 0, 2, 22847.43},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-003.X86", 682, 2560, 0, 0, 2560000.00},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-004.X83", 2, 9, 1, 0, 0},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-004.X86", 2, 9, 1, 0, 10800.00},
+    {"gaeb-musterdateien/aus-dem-handbuch_gaebxml30.x83", 5, 26, 1, 9, 0},
+    {"gaeb-musterdateien/aus-dem-handbuch_gaebxml31.x83", 5, 26, 1, 9, 0},
+    {"gaeb-php/boq.x83", 3, 6, 0, 2, 0},
+    {"gaeb-php/components.x84", 1, 2, 0, 0, 500.00},
+    {"gaeb-php/confirmation.x87", 1, 2, 0, 0, 3475.00},
+    {"gaeb-php/contract.x86", 1, 2, 0, 0, 3475.00},
+    {"gaeb-php/description.x80", 1, 2, 0, 0, 0},
+    {"gaeb-php/invoice.x89", 0, 0, 0, 0, 0},
+    {"gaeb-php/markup.x83", 2, 2, 0, 0, 0},
+    {"gaeb-php/minimal.x83", 0, 0, 0, 0, 0},
+    {"gaeb-php/nachtrag.x86", 3, 4, 0, 0, 4575.00},
+    {"gaeb-php/nonconforming.x83", 0, 1, 0, 0, 0},
+    {"gaeb-php/priced.x84", 2, 2, 0, 0, 1450.00},
+    {"gaeb-php/realistic.x84", 3, 4, 0, 0, 9649.00},
+    {"gaeb-php/supporting.x89b", 0, 0, 0, 0, 0},
+    {"systori/25144280.x83", 3, 19, 0, 0, 0},
+    {"systori/Dachabdichtungsarbeiten.x83", 9, 123, 10, 0, 0},
+    {"systori/gaeb.x83", 6, 13, 0, 0, 0},
+    {"systori/gaeb2.x83", 28, 170, 0, 0, 0},
+    {"systori/gaeb3.x83", 25, 227, 8, 0, 0},
+    {"systori/lv_zimmermann.x83", 9, 126, 2, 0, 0},
+};
+
 std::string Lower(std::string S) {
   for (char& C : S) C = char(std::tolower(static_cast<unsigned char>(C)));
   return S;
@@ -60,7 +122,7 @@ std::string Lower(std::string S) {
 
 } // namespace
 
-TEST(XmlCorpus, EveryFileIsDetected) {
+TEST(XmlCorpus, EveryFileIsDetectedAndLoaded) {
   REQUIRE_SAMPLES();
   int Xml = 0, Gaeb90 = 0, P2000 = 0;
   for (const auto& E : fs::recursive_directory_iterator(Samples)) {
@@ -72,6 +134,25 @@ TEST(XmlCorpus, EveryFileIsDetected) {
       auto Doc = OpenGaebFile(Utf8ToUtf16(Name));
       EXPECT_EQ(Doc->FileFormat, gfXml) << Name;
       EXPECT_EQ(Doc->SourceFormat.rfind(u"GAEB DA XML 3.", 0), 0u) << Name;
+      std::string Rel = fs::relative(E.path(), Samples).generic_string();
+      auto R = std::find_if(std::begin(Rows), std::end(Rows),
+                            [&](const TRow& Row) { return Rel == Row.File; });
+      if (R == std::end(Rows)) {
+        ADD_FAILURE() << "no expected counts for " << Rel;
+        continue;
+      }
+      int Areas = 0, Positions = 0, Notes = 0, Excluded = 0;
+      ForEach(*Doc, [&](const TGaebItem& I) {
+        Areas += I.Kind == gkBereich;
+        Positions += I.Kind == gkPosition;
+        Notes += I.Kind == gkHinweis;
+        Excluded += I.Excluded;
+      });
+      EXPECT_EQ(Areas, R->Areas) << Rel;
+      EXPECT_EQ(Positions, R->Positions) << Rel;
+      EXPECT_EQ(Notes, R->Notes) << Rel;
+      EXPECT_EQ(Excluded, R->Excluded) << Rel;
+      EXPECT_NEAR(Doc->Total(), R->Total, 0.005) << Rel;
     } else if (Ext.rfind(".d8", 0) == 0) {
       ++Gaeb90;
       std::ifstream In(E.path(), std::ios::binary);
@@ -102,84 +183,6 @@ TEST(XmlCorpus, EveryFileIsDetected) {
   EXPECT_EQ(Xml, 53);
   EXPECT_EQ(Gaeb90, 7);
   EXPECT_EQ(P2000, 13);
-}
-
-TEST(XmlCorpus, CountsAndTotals) {
-  REQUIRE_SAMPLES();
-  struct {
-    const char* File;
-    int Areas, Positions, Notes, Excluded;
-    double Total;
-  } Rows[] = {
-      {"bvbs-3.3/BVBS_Pruefdatei GAEB DA XML 3.3 - Bauausfuehrung - V 11 06 2021.x84", 12, 27, 0, 0, 1915000.00},
-      {"bvbs-3.3/GAEB Pruefdatei GAEB DA XML 3.3 - Texterstellung V 11 06 2021.x81", 10, 18, 5, 0, 0},
-      {"bvbs-3.3/GAEB Pruefdatei GAEB DA XML 3.3 - Texterstellung V 11 06 2021.x82", 10, 18, 5, 0, 0.00},
-      {"bvbs-3.3/Pruefdatei GAEB DA XML 3.3 - Bauausfuehrung - V 04 04 2024.x83", 12, 27, 3, 1, 0},
-      {"dangl-examples/GAEBXML_DE.X86", 4, 6, 0, 0, 57550.00},
-      {"dangl-examples/gaebxml.x83", 3, 6, 0, 0, 0},
-      {"ddrews-testdata/1561 - 02_ROHBAUARBEITEN.X83", 11, 69, 1, 0, 0},
-      {"ddrews-testdata/1561 - 03_ZIMMERERARBEITEN.X83", 3, 20, 1, 0, 0},
-      {"ddrews-testdata/1561 - 07_FLACHDACHABDICHTUNGSARBEITEN.X83", 9, 49, 1, 0, 0},
-      {"ddrews-testdata/1561 - 08_GERÜSTBAUARBEITEN.X83", 2, 22, 1, 0, 0},
-      {"ddrews-testdata/1561 - 09_FENSTERBAUARBEITEN.X83", 3, 18, 2, 0, 0},
-      {"ddrews-testdata/3726 260218 LV Photovoltaikanlage GAEB XML 3.1.x83", 13, 106, 29, 14, 0},
-      {"ddrews-testdata/3726 260218 LV Photovoltaikanlage GAEB XML 3.2.x83", 13, 106, 29, 14, 0},
-      {"ddrews-testdata/3726 260218 LV Photovoltaikanlage GAEB XML 3.3.x83", 13, 106, 29, 14, 0},
-      {"ddrews-testdata/Flechtingen GS AA.x83", 41, 585, 24, 0, 0},
-      {"ddrews-testdata/LV_Los01.X83", 3, 13, 1, 0, 0},
-      {"ddrews-testdata/LV_Los02.X83", 24, 121, 9, 0, 0},
-      {"gaeb-musterdateien/Musterdatei_2004-001.X81", 22, 77, 9, 8, 0},
-      {"gaeb-musterdateien/Musterdatei_2004-001.X83", 22, 77, 9, 8, 0},
-      {"gaeb-musterdateien/Musterdatei_2004-001.X84", 22, 77, 0, 0, 1421028737.79},
-      {"gaeb-musterdateien/Musterdatei_2004-001.X86", 22, 77, 9, 8, 1421025604.79},
-      {"gaeb-musterdateien/Musterdatei_2004-002.X86", 0, 10, 0, 2, 22847.43},
-      {"gaeb-musterdateien/Musterdatei_2004-003.X86", 682, 2560, 0, 0, 2560000.00},
-      {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X81", 22, 68, 10, 8, 0},
-      {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X83", 22, 68, 10, 8, 0},
-      {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X84", 22, 68, 0, 0, 1421028509.79},
-      {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X86", 22, 68, 10, 8, 1421025501.79},
-      {"gaeb-musterdateien/Musterdatei_3.1_2008-001b.X83", 22, 68, 10, 8, 0},
-      {"gaeb-musterdateien/Musterdatei_3.1_2008-002.X86", 0, 10, 0, 2, 22847.43},
-      {"gaeb-musterdateien/Musterdatei_3.1_2008-003.X86", 682, 2560, 0, 0, 2560000.00},
-      {"gaeb-musterdateien/Musterdatei_3.1_2008-004.X83", 2, 9, 1, 0, 0},
-      {"gaeb-musterdateien/Musterdatei_3.1_2008-004.X86", 2, 9, 1, 0, 10800.00},
-      {"gaeb-musterdateien/aus-dem-handbuch_gaebxml30.x83", 5, 26, 1, 9, 0},
-      {"gaeb-musterdateien/aus-dem-handbuch_gaebxml31.x83", 5, 26, 1, 9, 0},
-      {"gaeb-php/boq.x83", 3, 6, 0, 2, 0},
-      {"gaeb-php/components.x84", 1, 2, 0, 0, 500.00},
-      {"gaeb-php/confirmation.x87", 1, 2, 0, 0, 3475.00},
-      {"gaeb-php/contract.x86", 1, 2, 0, 0, 3475.00},
-      {"gaeb-php/description.x80", 1, 2, 0, 0, 0},
-      {"gaeb-php/invoice.x89", 0, 0, 0, 0, 0},
-      {"gaeb-php/markup.x83", 2, 2, 0, 0, 0},
-      {"gaeb-php/minimal.x83", 0, 0, 0, 0, 0},
-      {"gaeb-php/nachtrag.x86", 3, 4, 0, 0, 4575.00},
-      {"gaeb-php/nonconforming.x83", 0, 1, 0, 0, 0},
-      {"gaeb-php/priced.x84", 2, 2, 0, 0, 1450.00},
-      {"gaeb-php/realistic.x84", 3, 4, 0, 0, 9649.00},
-      {"gaeb-php/supporting.x89b", 0, 0, 0, 0, 0},
-      {"systori/25144280.x83", 3, 19, 0, 0, 0},
-      {"systori/Dachabdichtungsarbeiten.x83", 9, 123, 10, 0, 0},
-      {"systori/gaeb.x83", 6, 13, 0, 0, 0},
-      {"systori/gaeb2.x83", 28, 170, 0, 0, 0},
-      {"systori/gaeb3.x83", 25, 227, 8, 0, 0},
-      {"systori/lv_zimmermann.x83", 9, 126, 2, 0, 0},
-  };
-  for (const auto& R : Rows) {
-    auto Doc = Open(R.File);
-    int Areas = 0, Positions = 0, Notes = 0, Excluded = 0;
-    ForEach(*Doc, [&](const TGaebItem& I) {
-      Areas += I.Kind == gkBereich;
-      Positions += I.Kind == gkPosition;
-      Notes += I.Kind == gkHinweis;
-      Excluded += I.Excluded;
-    });
-    EXPECT_EQ(Areas, R.Areas) << R.File;
-    EXPECT_EQ(Positions, R.Positions) << R.File;
-    EXPECT_EQ(Notes, R.Notes) << R.File;
-    EXPECT_EQ(Excluded, R.Excluded) << R.File;
-    EXPECT_NEAR(Doc->Total(), R.Total, 0.005) << R.File;
-  }
 }
 
 TEST(XmlCorpus, HandReadValues) {
