@@ -90,6 +90,9 @@ private:
     Line = Ctxt->lastError.line;
   }
   while (!Msg.empty() && static_cast<unsigned char>(Msg.back()) <= 0x20) Msg.pop_back();
+  // One line, for the status bar: some messages put the offending bytes on a second line.
+  for (char& C : Msg)
+    if (C == '\n' || C == '\r') C = ' ';
   if (Msg.empty()) Msg = "Document is not well-formed";
   std::u16string Text = u"XML-Fehler";
   if (Line > 0) {

@@ -161,6 +161,9 @@ TEST(XmlLoad, ParseErrorsCarryParserMessageAndLine) {
       {"", "Document is empty"},
       {"<?xml version='1.0'?>\n<r>\n<a></b>\n</r>", "in Zeile 3: Opening and ending tag mismatch"},
       {"<r>&undefined;</r>", "Entity 'undefined' not defined"},
+      {"<?xml version='1.0' encoding='UTF-8'?>\n<r>\xE4</r>",
+       "in Zeile 2: Input is not proper UTF-8, indicate encoding ! Bytes: 0xE4"},
+      {"<?xml version='1.0' encoding='X-NONE'?><r/>", "Unsupported encoding X-NONE"},
   };
   for (const auto& C : Cases) {
     try {
