@@ -197,3 +197,12 @@ TEST(XmlLoad, LongLineAndLargeTextNodes) {
   EXPECT_EQ(XmlChildText(P.Root, u"big").size(), Text.size());
   EXPECT_EQ(XmlAttr(XmlChild(P.Root, u"i"), u"n"), u"0");
 }
+
+TEST(XmlLoad, DeclaredEncodingAndByteOrderMark) {
+  auto Latin1 = Parse("<?xml version='1.0' encoding='ISO-8859-1'?><r>Gr\xFC\xDF" "e</r>");
+  EXPECT_EQ(XmlNodeText(Latin1.Root), u"Gr\u00fc\u00dfe");
+  auto Bom = Parse("\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\r\n<r>\r\n<a>\xE2\x82\xAC</a>\r\n</r>");
+  EXPECT_EQ(XmlChildText(Bom.Root, u"a"), u"\u20ac");
+  // Line ends are normalised by the parser.
+  EXPECT_EQ(XmlNodeText(Bom.Root), u"\n\u20ac\n");
+}
