@@ -106,8 +106,10 @@ private:
 
 // White space is kept (no XML_PARSE_NOBLANKS); no XML_PARSE_NOENT, DTDLOAD,
 // DTDATTR or HUGE: entities stay references, no external subset is read, and
-// libxml2's limits on depth (256 levels) and text size stay in force.
-constexpr int ParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+// libxml2's limits on depth (256 levels) and text size stay in force. Short
+// text nodes are stored inside their node (COMPACT); the tree is never changed.
+constexpr int ParseOptions =
+    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
 
 struct TCtxtFree {
   void operator()(xmlParserCtxt* C) const noexcept { xmlFreeParserCtxt(C); }
@@ -117,32 +119,54 @@ std::u16string Quoted(const std::u16string& FileName) { return u"„" + FileName
 
 } // namespace
 
+namespace {
+
+[[noreturn]] void RaiseFileError(const std::u16string& FileName, int Err) {
+  const char* Reason = std::strerror(Err);
+  throw Exception(u"Die Datei " + Quoted(FileName) + u" kann nicht gelesen werden: " +
+                  FromUtf8(Reason, std::strlen(Reason)));
+}
+
+// An open descriptor of a file that can be read, closed when the object goes.
+class TReadFile {
+public:
+  explicit TReadFile(const std::u16string& FileName) : FName(FileName) {
+    std::string Path = Utf16ToUtf8(FileName);
+    if (Path.find('\0') != std::string::npos) RaiseFileError(FileName, ENOENT);
+    FFd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (FFd < 0) RaiseFileError(FileName, errno);
+    struct stat St;
+    if (::fstat(FFd, &St) != 0) Fail(errno);
+    if (S_ISDIR(St.st_mode)) Fail(EISDIR);
+    FSize = S_ISREG(St.st_mode) && St.st_size > 0 ? static_cast<std::size_t>(St.st_size) : 0;
+  }
+  ~TReadFile() { ::close(FFd); }
+  TReadFile(const TReadFile&) = delete;
+  TReadFile& operator=(const TReadFile&) = delete;
+
+  int Fd() const { return FFd; }
+  std::size_t SizeHint() const { return FSize; }
+  [[noreturn]] void Fail(int Err) const { RaiseFileError(FName, Err); }
+
+private:
+  const std::u16string& FName;
+  int FFd = -1;
+  std::size_t FSize = 0;
+};
+
+} // namespace
+
 std::string ReadFileBytes(const std::u16string& FileName, std::size_t MaxCount) {
-  std::string Path = Utf16ToUtf8(FileName);
-  auto Fail = [&](int Err) -> std::string {
-    throw Exception(u"Die Datei " + Quoted(FileName) + u" kann nicht gelesen werden: " +
-                    FromUtf8(std::strerror(Err), std::strlen(std::strerror(Err))));
-  };
-  if (Path.find('\0') != std::string::npos) Fail(ENOENT);
-  int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (Fd < 0) Fail(errno);
-  struct TFdClose {
-    int Fd;
-    ~TFdClose() { ::close(Fd); }
-  } Closer{Fd};
-  struct stat St;
-  if (::fstat(Fd, &St) != 0) Fail(errno);
-  if (S_ISDIR(St.st_mode)) Fail(EISDIR);
+  TReadFile File(FileName);
   std::string Data;
-  if (S_ISREG(St.st_mode) && St.st_size > 0)
-    Data.reserve(std::min<std::size_t>(MaxCount, static_cast<std::size_t>(St.st_size)));
+  Data.reserve(std::min(MaxCount, File.SizeHint()));
   char Buf[65536];
   while (Data.size() < MaxCount) {
     std::size_t Want = std::min(sizeof Buf, MaxCount - Data.size());
-    ssize_t Got = ::read(Fd, Buf, Want);
+    ssize_t Got = ::read(File.Fd(), Buf, Want);
     if (Got < 0) {
       if (errno == EINTR) continue;
-      Fail(errno);
+      File.Fail(errno);
     }
     if (Got == 0) break;
     Data.append(Buf, static_cast<std::size_t>(Got));
@@ -150,34 +174,45 @@ std::string ReadFileBytes(const std::u16string& FileName, std::size_t MaxCount) 
   return Data;
 }
 
-std::shared_ptr<TXmlDocument> TXmlDocument::LoadFromFile(const std::u16string& FileName) {
-  // libxml2 takes at most INT_MAX bytes at once; refuse a larger file before reading it.
-  auto TooLarge = [&] { return Exception(u"Die Datei " + Quoted(FileName) + u" ist zu groß."); };
-  struct stat St;
-  if (::stat(Utf16ToUtf8(FileName).c_str(), &St) == 0 && S_ISREG(St.st_mode) &&
-      St.st_size > INT_MAX)
-    throw TooLarge();
-  // Read the bytes ourselves, so the name can never be taken for a URL.
-  std::string Bytes = ReadFileBytes(FileName, std::size_t(INT_MAX) + 1);
-  if (Bytes.size() > std::size_t(INT_MAX)) throw TooLarge();
-  return LoadFromMemory(Bytes);
-}
+namespace {
 
-std::shared_ptr<TXmlDocument> TXmlDocument::LoadFromMemory(std::string_view Bytes) {
-  if (Bytes.size() > std::size_t(INT_MAX)) throw Exception(u"Die XML-Daten sind zu groß.");
+// Parses through Read, which calls one of libxml2's xmlCtxtRead functions.
+template <typename TRead> std::shared_ptr<TXmlDocument> Parse(TRead Read) {
   xmlInitParser();
   TParseErrors Errors;
   TErrorCapture Capture(Errors);
   std::unique_ptr<xmlParserCtxt, TCtxtFree> Ctxt(xmlNewParserCtxt());
   if (!Ctxt) throw std::bad_alloc();
-  xmlDocPtr Doc = xmlCtxtReadMemory(Ctxt.get(), Bytes.data(), static_cast<int>(Bytes.size()),
-                                    nullptr, nullptr, ParseOptions);
+  xmlDocPtr Doc = Read(Ctxt.get());
   if (Doc && (!Ctxt->wellFormed || !xmlDocGetRootElement(Doc))) {
     xmlFreeDoc(Doc);
     Doc = nullptr;
   }
   if (!Doc) RaiseParseError(Errors, Ctxt.get());
+  return TXmlDocument::Adopt(Doc);
+}
+
+} // namespace
+
+std::shared_ptr<TXmlDocument> TXmlDocument::Adopt(_xmlDoc* Doc) {
   return std::shared_ptr<TXmlDocument>(new TXmlDocument(Doc));
+}
+
+std::shared_ptr<TXmlDocument> TXmlDocument::LoadFromFile(const std::u16string& FileName) {
+  // We open the file ourselves, so the name can never be taken for a URL;
+  // libxml2 reads it from the descriptor in pieces, without a copy of the whole.
+  TReadFile File(FileName);
+  return Parse([&](xmlParserCtxt* Ctxt) {
+    return xmlCtxtReadFd(Ctxt, File.Fd(), nullptr, nullptr, ParseOptions);
+  });
+}
+
+std::shared_ptr<TXmlDocument> TXmlDocument::LoadFromMemory(std::string_view Bytes) {
+  if (Bytes.size() > std::size_t(INT_MAX)) throw Exception(u"Die XML-Daten sind zu groß.");
+  return Parse([&](xmlParserCtxt* Ctxt) {
+    return xmlCtxtReadMemory(Ctxt, Bytes.data(), static_cast<int>(Bytes.size()), nullptr, nullptr,
+                             ParseOptions);
+  });
 }
 
 TXmlDocument::~TXmlDocument() { xmlFreeDoc(FDoc); }

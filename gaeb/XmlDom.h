@@ -38,6 +38,9 @@ public:
   // The root element; a loaded document always has one.
   _xmlNode* DocumentElement() const;
 
+  // Takes ownership of a parsed libxml2 document.
+  static std::shared_ptr<TXmlDocument> Adopt(_xmlDoc* ADoc);
+
 private:
   explicit TXmlDocument(_xmlDoc* ADoc) : FDoc(ADoc) {}
   _xmlDoc* FDoc;
