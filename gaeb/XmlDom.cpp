@@ -117,10 +117,6 @@ struct TCtxtFree {
 
 std::u16string Quoted(const std::u16string& FileName) { return u"„" + FileName + u"“"; }
 
-} // namespace
-
-namespace {
-
 [[noreturn]] void RaiseFileError(const std::u16string& FileName, int Err) {
   const char* Reason = std::strerror(Err);
   throw Exception(u"Die Datei " + Quoted(FileName) + u" kann nicht gelesen werden: " +
@@ -195,7 +191,14 @@ template <typename TRead> std::shared_ptr<TXmlDocument> Parse(TRead Read) {
 } // namespace
 
 std::shared_ptr<TXmlDocument> TXmlDocument::Adopt(_xmlDoc* Doc) {
-  return std::shared_ptr<TXmlDocument>(new TXmlDocument(Doc));
+  TXmlDocument* Owner;
+  try {
+    Owner = new TXmlDocument(Doc);
+  } catch (...) {
+    xmlFreeDoc(Doc);
+    throw;
+  }
+  return std::shared_ptr<TXmlDocument>(Owner);  // deletes Owner if it throws
 }
 
 std::shared_ptr<TXmlDocument> TXmlDocument::LoadFromFile(const std::u16string& FileName) {
