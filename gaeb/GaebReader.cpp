@@ -1,0 +1,45 @@
+#include "gaeb/GaebReader.h"
+
+#include "gaeb/GaebCodepage.h"
+#include "gaeb/GaebP2000.h"
+#include "gaeb/GaebXmlReader.h"
+#include "gaeb/XmlDom.h"
+
+namespace quendal {
+
+namespace {
+
+constexpr std::size_t HeadSize = 4096;
+
+// Case-insensitive search for an ASCII needle. The head is Windows-1252
+// decoded, and no character of that code page other than the ASCII letters
+// upper-cases to an ASCII letter, so folding A-Z is the same as comparing
+// the upper-cased texts.
+bool ContainsTextAscii(std::u16string_view Hay, std::u16string_view Needle) {
+  if (Needle.size() > Hay.size()) return false;
+  for (std::size_t I = 0; I + Needle.size() <= Hay.size(); ++I)
+    if (SameTextAscii(Hay.substr(I, Needle.size()), Needle)) return true;
+  return false;
+}
+
+bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
+
+} // namespace
+
+std::unique_ptr<TGaebDoc> OpenGaebFile(const std::u16string& FileName) {
+  std::string Bytes = ReadFileBytes(FileName, HeadSize);
+  std::u16string Text =
+      DecodeCp1252(reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size());
+  if (Text.compare(0, 3, u"\u00EF\u00BB\u00BF") == 0) Text.erase(0, 3);
+  std::u16string_view Head = TrimLeft(Text);
+
+  if (StartsTextAscii(Head, u"#begin[")) return LoadP2000File(FileName);
+  if (StartsTextAscii(Head, u"<?xml")) return LoadDaXmlFile(FileName);
+  if (ContainsTextAscii(Text, u"<GAEB")) return LoadDaXmlFile(FileName);
+
+  if (Head.size() >= 2 && IsDigit(Head[0]) && IsDigit(Head[1]))
+    throw Exception(u"GAEB 90 (D8x, Festformat) wird derzeit nicht unterstützt.");
+  throw Exception(u"Unbekanntes Dateiformat - keine GAEB-2000- oder GAEB-XML-Datei.");
+}
+
+} // namespace quendal

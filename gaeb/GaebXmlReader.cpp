@@ -1,0 +1,361 @@
+#include "gaeb/GaebXmlReader.h"
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "gaeb/XmlDom.h"
+
+namespace quendal {
+
+// ---------------------------------------------------------------- node helpers
+
+_xmlNode* XmlChild(const _xmlNode* Node, std::u16string_view Name) {
+  for (_xmlNode* C = XmlFirstChild(Node); C; C = XmlNextSibling(C))
+    if (XmlNodeType(C) == xntElement && XmlLocalNameIs(C, Name)) return C;
+  return nullptr;
+}
+
+_xmlNode* XmlPath(const _xmlNode* Node, std::initializer_list<std::u16string_view> Names) {
+  auto* Cur = const_cast<_xmlNode*>(Node);
+  for (std::u16string_view Name : Names) {
+    if (!Cur) return nullptr;
+    Cur = XmlChild(Cur, Name);
+  }
+  return Cur;
+}
+
+namespace {
+// One output string for the whole subtree, so a long text costs linear time.
+void AppendNodeText(const _xmlNode* Node, std::u16string& Out) {
+  int Type = XmlNodeType(Node);
+  if (Type == xntText || Type == xntCData) {
+    XmlAppendNodeValue(Node, Out);
+    return;
+  }
+  for (_xmlNode* C = XmlFirstChild(Node); C; C = XmlNextSibling(C)) AppendNodeText(C, Out);
+}
+} // namespace
+
+std::u16string XmlNodeText(const _xmlNode* Node) {
+  std::u16string R;
+  AppendNodeText(Node, R);
+  return R;
+}
+
+std::u16string XmlChildText(const _xmlNode* Node, std::u16string_view Name) {
+  return std::u16string(Trim(XmlNodeText(XmlChild(Node, Name))));
+}
+
+std::u16string XmlAttr(const _xmlNode* Node, std::u16string_view Name) {
+  std::u16string V;
+  if (!XmlGetAttribute(Node, Name, V)) return {};
+  return std::u16string(Trim(V));
+}
+
+std::u16string XmlNodeRaw(const _xmlNode* Node) { return Node ? XmlSerialize(Node) : u""; }
+
+std::u16string XmlDateToDisplay(std::u16string_view S) {
+  if (S.size() >= 10 && S[4] == u'-' && S[7] == u'-') {
+    std::u16string R;
+    R.reserve(10);
+    R.append(S.substr(8, 2)).append(u".").append(S.substr(5, 2)).append(u".").append(S.substr(0, 4));
+    return R;
+  }
+  return std::u16string(S);
+}
+
+std::u16string CollapseSpaces(std::u16string_view S) {
+  std::u16string R;
+  R.reserve(S.size());
+  bool InRun = false;
+  for (char16_t C : S) {
+    bool White = C == u'\t' || C == u'\n' || C == u'\r' || C == u' ';
+    if (White) {
+      if (!InRun) R += u' ';
+      InRun = true;
+    } else {
+      R += C;
+      InRun = false;
+    }
+  }
+  return R;
+}
+
+namespace {
+std::u16string LowerAscii(std::u16string S) {
+  for (char16_t& C : S) C = AsciiLower(C);
+  return S;
+}
+} // namespace
+
+TRunStyle XmlRunStyle(const _xmlNode* Element, TRunStyle Base) {
+  TRunStyle R = Base;
+  if (XmlLocalNameIs(Element, u"b") || XmlLocalNameIs(Element, u"strong"))
+    R.Include(rsBold);
+  else if (XmlLocalNameIs(Element, u"i") || XmlLocalNameIs(Element, u"em"))
+    R.Include(rsItalic);
+  else if (XmlLocalNameIs(Element, u"u"))
+    R.Include(rsUnderline);
+  std::u16string Style = XmlAttr(Element, u"style");
+  if (!Style.empty()) {
+    std::u16string S;
+    S.reserve(Style.size());
+    for (char16_t C : Style)
+      if (C != u' ') S += AsciiLower(C);
+    if (S.find(u"font-weight:bold") != std::u16string::npos) R.Include(rsBold);
+    if (S.find(u"font-style:italic") != std::u16string::npos) R.Include(rsItalic);
+    if (S.find(u"text-decoration:underline") != std::u16string::npos) R.Include(rsUnderline);
+  }
+  return R;
+}
+
+void XmlWalkRich(const _xmlNode* Node, TRunStyle Style, TRichBuilder& Builder) {
+  for (_xmlNode* C = XmlFirstChild(Node); C; C = XmlNextSibling(C)) {
+    int Type = XmlNodeType(C);
+    if (Type == xntElement) {
+      std::u16string N = LowerAscii(XmlLocalName(C));
+      TRunStyle St = XmlRunStyle(C, Style);
+      if (N == u"p" || N == u"div" || N == u"tr") {
+        Builder.SoftBreak();
+        XmlWalkRich(C, St, Builder);
+        Builder.EndPara();
+      } else if (N == u"br") {
+        Builder.EndPara();
+      } else if (N == u"td" || N == u"th") {
+        XmlWalkRich(C, St, Builder);
+        Builder.AddText(u"\t", St);
+      } else if (N == u"image" || N == u"img") {
+        // pictures in XML texts are not shown
+      } else {
+        XmlWalkRich(C, St, Builder);
+      }
+    } else if (Type == xntText || Type == xntCData) {
+      std::u16string V;
+      XmlAppendNodeValue(C, V);
+      if (!Trim(V).empty() || V.find(u'\n') == std::u16string::npos)
+        Builder.AddText(CollapseSpaces(V), Style);
+    }
+  }
+}
+
+TRichParas XmlRich(const _xmlNode* Node) {
+  TRichBuilder Builder;
+  XmlWalkRich(Node, TRunStyle(), Builder);
+  return Builder.Build();
+}
+
+// ---------------------------------------------------------------- loader
+
+namespace {
+
+// A whole number as written (optional sign, decimal digits); anything else is 0.
+std::int32_t WholeNumberOrZero(std::u16string_view S) {
+  std::size_t I = 0;
+  bool Neg = false;
+  if (I < S.size() && (S[I] == u'+' || S[I] == u'-')) Neg = S[I++] == u'-';
+  if (I == S.size()) return 0;
+  std::int64_t V = 0;
+  for (; I < S.size(); ++I) {
+    if (S[I] < u'0' || S[I] > u'9') return 0;
+    V = V * 10 + (S[I] - u'0');
+    if (V > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1) return 0;
+  }
+  if (Neg) V = -V;
+  if (V < std::numeric_limits<std::int32_t>::min() || V > std::numeric_limits<std::int32_t>::max())
+    return 0;
+  return static_cast<std::int32_t>(V);
+}
+
+std::u16string PadDigits(const std::u16string& S, std::int32_t Width) {
+  if (S.empty() || Width <= static_cast<std::int64_t>(S.size())) return S;
+  for (char16_t C : S)
+    if (C < u'0' || C > u'9') return S;
+  return std::u16string(static_cast<std::size_t>(Width) - S.size(), u'0') + S;
+}
+
+std::u16string JoinOZ(const std::u16string& A, const std::u16string& B) {
+  if (A.empty()) return B;
+  if (B.empty()) return A;
+  return A + u"." + B;
+}
+
+using TItemList = std::vector<std::unique_ptr<TGaebItem>>;
+
+class TXmlLoader {
+public:
+  std::unique_ptr<TGaebDoc> Load(const std::u16string& FileName);
+
+private:
+  void ParseBody(_xmlNode* Node, const std::u16string& Prefix, std::int32_t Level,
+                 TGaebItem* Parent, TItemList& List);
+  void ParseItem(_xmlNode* Node, const std::u16string& Prefix, TGaebItem* Parent, TItemList& List);
+  void ParseRemark(_xmlNode* Node, TGaebItem* Parent, TItemList& List);
+  std::int32_t LevelLen(std::int32_t Level) const;
+
+  std::vector<std::int32_t> FLens;
+  std::int32_t FItemLen = 0;
+};
+
+TGaebItem* NewItem(TGaebItemKind Kind, _xmlNode* Node, TGaebItem* Parent, TItemList& List) {
+  List.push_back(std::make_unique<TGaebItem>(Kind));
+  TGaebItem* Item = List.back().get();
+  Item->Parent = Parent;
+  Item->XmlSource = Node;
+  return Item;
+}
+
+// Short and long text of a position or note.
+void ReadTexts(_xmlNode* Node, TGaebItem& Item) {
+  _xmlNode* D = XmlPath(Node, {u"Description", u"CompleteText"});
+  _xmlNode* Outline = XmlChild(D, u"OutlineText");
+  _xmlNode* Detail = XmlChild(D, u"DetailTxt");
+  Item.Kurztext = ParasToPlainText(XmlRich(Outline));
+  Item.KurztextOrig = Item.Kurztext;
+  Item.KurztextRaw = XmlNodeRaw(Outline);
+  Item.Langtext = XmlRich(Detail);
+  Item.LangtextRaw = XmlNodeRaw(Detail);
+}
+
+std::unique_ptr<TGaebDoc> TXmlLoader::Load(const std::u16string& FileName) {
+  std::shared_ptr<TXmlDocument> Xml = TXmlDocument::LoadFromFile(FileName);
+  _xmlNode* Root = Xml->DocumentElement();
+
+  auto Doc = std::make_unique<TGaebDoc>();
+  Doc->FileFormat = gfXml;
+  Doc->XmlDoc = Xml;
+  Doc->XmlNamespace = XmlNamespaceURI(Root);
+  Doc->SourceFormat = u"GAEB DA XML";
+
+  if (_xmlNode* G = XmlChild(Root, u"GAEBInfo")) {
+    Doc->ProgSystem = XmlChildText(G, u"ProgSystem");
+    std::u16string Version = XmlChildText(G, u"Version");
+    if (!Version.empty()) Doc->SourceFormat += u" " + Version;
+  }
+
+  _xmlNode* P = XmlChild(Root, u"PrjInfo");
+  Doc->PrjName = XmlChildText(P, u"NamePrj");
+  Doc->PrjBez = XmlChildText(P, u"LblPrj");
+  Doc->Waehrung = XmlChildText(P, u"Cur");
+
+  _xmlNode* A = XmlChild(Root, u"Award");
+  Doc->DP = XmlChildText(A, u"DP");
+  std::u16string AwardCur = XmlChildText(XmlChild(A, u"AwardInfo"), u"Cur");
+  if (!AwardCur.empty()) Doc->Waehrung = AwardCur;
+
+  _xmlNode* O = XmlChild(A, u"OWN");
+  Doc->XmlOwnRaw = XmlNodeRaw(O);
+  if (O) {
+    Doc->VergNr = XmlChildText(O, u"AwardNo");
+    if (_xmlNode* Ad = XmlChild(O, u"Address")) {
+      std::vector<std::u16string> Lines;
+      for (std::u16string_view Name : {u"Name1", u"Name2", u"Name3", u"Name4", u"Street"}) {
+        std::u16string Line = XmlChildText(Ad, Name);
+        if (!Line.empty()) Lines.push_back(std::move(Line));
+      }
+      std::u16string City =
+          std::u16string(Trim(XmlChildText(Ad, u"PCode") + u" " + XmlChildText(Ad, u"City")));
+      if (!City.empty()) Lines.push_back(std::move(City));
+      Doc->AGAdresse = std::move(Lines);
+    }
+  }
+
+  for (_xmlNode* C = XmlFirstChild(A); C; C = XmlNextSibling(C)) {
+    if (XmlNodeType(C) != xntElement || !XmlLocalNameIs(C, u"AddText")) continue;
+    Doc->XmlAddTextRaw += XmlNodeRaw(C);
+    _xmlNode* D = XmlChild(C, u"DetailAddText");
+    AppendParas(Doc->Vorbemerkungen, XmlRich(D ? D : C));
+  }
+
+  _xmlNode* B = XmlChild(A, u"BoQ");
+  if (_xmlNode* BI = XmlChild(B, u"BoQInfo")) {
+    Doc->LVName = XmlChildText(BI, u"Name");
+    Doc->LVBez = XmlChildText(BI, u"LblBoQ");
+    Doc->LVDatum = XmlDateToDisplay(XmlChildText(BI, u"Date"));
+    for (_xmlNode* C = XmlFirstChild(BI); C; C = XmlNextSibling(C)) {
+      if (XmlNodeType(C) != xntElement || !XmlLocalNameIs(C, u"BoQBkdn")) continue;
+      std::u16string T = XmlChildText(C, u"Type");
+      if (SameTextAscii(T, u"BoQLevel"))
+        FLens.push_back(WholeNumberOrZero(XmlChildText(C, u"Length")));
+      else if (SameTextAscii(T, u"Item"))
+        FItemLen = WholeNumberOrZero(XmlChildText(C, u"Length"));
+    }
+  }
+  Doc->Lens = FLens;
+  Doc->Lens.push_back(FItemLen);
+
+  ParseBody(XmlChild(B, u"BoQBody"), u"", 0, nullptr, Doc->Items);
+  return Doc;
+}
+
+std::int32_t TXmlLoader::LevelLen(std::int32_t Level) const {
+  return Level >= 0 && static_cast<std::size_t>(Level) < FLens.size() ? FLens[Level] : 0;
+}
+
+void TXmlLoader::ParseBody(_xmlNode* Node, const std::u16string& Prefix, std::int32_t Level,
+                           TGaebItem* Parent, TItemList& List) {
+  for (_xmlNode* C = XmlFirstChild(Node); C; C = XmlNextSibling(C)) {
+    if (XmlNodeType(C) != xntElement) continue;
+    if (XmlLocalNameIs(C, u"BoQCtgy")) {
+      TGaebItem* Area = NewItem(gkBereich, C, Parent, List);
+      Area->OZ = JoinOZ(Prefix, PadDigits(XmlAttr(C, u"RNoPart"), LevelLen(Level)));
+      _xmlNode* Lbl = XmlChild(C, u"LblTx");
+      Area->Kurztext = ParasToPlainText(XmlRich(Lbl));
+      Area->KurztextOrig = Area->Kurztext;
+      Area->KurztextRaw = XmlNodeRaw(Lbl);
+      ParseBody(XmlChild(C, u"BoQBody"), Area->OZ, Level + 1, Area, Area->Children);
+    } else if (XmlLocalNameIs(C, u"Itemlist")) {
+      for (_xmlNode* I = XmlFirstChild(C); I; I = XmlNextSibling(I)) {
+        if (XmlNodeType(I) != xntElement) continue;
+        if (XmlLocalNameIs(I, u"Item"))
+          ParseItem(I, Prefix, Parent, List);
+        else if (XmlLocalNameIs(I, u"Remark"))
+          ParseRemark(I, Parent, List);
+      }
+    }
+  }
+}
+
+void TXmlLoader::ParseItem(_xmlNode* Node, const std::u16string& Prefix, TGaebItem* Parent,
+                           TItemList& List) {
+  TGaebItem* Item = NewItem(gkPosition, Node, Parent, List);
+  Item->OZ = JoinOZ(Prefix, PadDigits(XmlAttr(Node, u"RNoPart"), FItemLen)) +
+             XmlAttr(Node, u"RNoIndex");
+  Item->HasMenge = TryParseInvariantNumber(XmlChildText(Node, u"Qty"), Item->Menge);
+  Item->ME = XmlChildText(Node, u"QU");
+  Item->HasEP = TryParseInvariantNumber(XmlChildText(Node, u"UP"), Item->EP);
+  Item->HasGP = TryParseInvariantNumber(XmlChildText(Node, u"IT"), Item->GP);
+
+  Item->BedarfRaw = XmlChildText(Node, u"Provis");
+  if (SameTextAscii(Item->BedarfRaw, u"WithoutTotal")) {
+    Item->Bedarf = u"Bedarfsposition ohne GB";
+    Item->Excluded = true;
+  } else if (SameTextAscii(Item->BedarfRaw, u"WithTotal")) {
+    Item->Bedarf = u"Bedarfsposition mit GB";
+  }
+  if (XmlChild(Node, u"ALNGroupNo")) {
+    std::u16string Group = XmlChildText(Node, u"ALNGroupNo");
+    std::u16string SerNo = XmlChildText(Node, u"ALNSerNo");
+    if (!SerNo.empty() && SerNo != u"0") {
+      Item->PosLabel = u"Wahlposition (Gruppe " + Group + u")";
+      Item->Excluded = true;
+    } else {
+      Item->PosLabel = u"Grundposition (Gruppe " + Group + u")";
+    }
+  }
+  ReadTexts(Node, *Item);
+}
+
+void TXmlLoader::ParseRemark(_xmlNode* Node, TGaebItem* Parent, TItemList& List) {
+  TGaebItem* Item = NewItem(gkHinweis, Node, Parent, List);
+  ReadTexts(Node, *Item);
+}
+
+} // namespace
+
+std::unique_ptr<TGaebDoc> LoadDaXmlFile(const std::u16string& FileName) {
+  TXmlLoader Loader;
+  return Loader.Load(FileName);
+}
+
+} // namespace quendal

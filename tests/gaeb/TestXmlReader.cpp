@@ -1,0 +1,325 @@
+// The DA XML loader: header data, the bill tree and hostile or broken files.
+
+#include <gtest/gtest.h>
+
+#include "XmlTestFiles.h"
+#include "gaeb/GaebCodepage.h"
+#include "gaeb/GaebXmlReader.h"
+#include "gaeb/XmlDom.h"
+
+using namespace quendal;
+using quendal::testing::ReadAll;
+using quendal::testing::TTempDir;
+
+namespace {
+
+const std::string XmlData = std::string(QUENDAL_TEST_DATA) + "/xml/";
+
+std::unique_ptr<TGaebDoc> LoadText(const std::string& Xml) {
+  TTempDir Dir;
+  return LoadDaXmlFile(Dir.Write("t.x83", Xml));
+}
+
+// A document with the usual breakdown (2, 2, item 4) around Body.
+std::string WithBody(const std::string& Body,
+                     const std::string& Bkdn = "<BoQBkdn><Type>BoQLevel</Type><Length>2</Length></BoQBkdn>"
+                                               "<BoQBkdn><Type>BoQLevel</Type><Length>2</Length></BoQBkdn>"
+                                               "<BoQBkdn><Type>Item</Type><Length>4</Length></BoQBkdn>") {
+  return "<GAEB><Award><BoQ><BoQInfo>" + Bkdn + "</BoQInfo><BoQBody>" + Body +
+         "</BoQBody></BoQ></Award></GAEB>";
+}
+
+std::string U8(const std::u16string& S) { return Utf16ToUtf8(S); }
+
+std::string Expect(const std::string& Xml, const char* Fragment) {
+  try {
+    LoadText(Xml);
+    return "no error";
+  } catch (const Exception& E) {
+    std::string W = E.what();
+    return W.find(Fragment) != std::string::npos ? "" : W;
+  }
+}
+
+} // namespace
+
+TEST(XmlReader, HeaderData) {
+  auto Doc = LoadText(R"(<?xml version="1.0" encoding="UTF-8"?>
+<GAEB xmlns="http://www.gaeb.de/GAEB_DA_XML/DA86/3.2">
+  <GAEBInfo><Version> 3.2 </Version><ProgSystem>Prog</ProgSystem></GAEBInfo>
+  <PrjInfo><NamePrj>P-1</NamePrj><LblPrj>Neubau</LblPrj><Cur>DEM</Cur></PrjInfo>
+  <Award>
+    <DP>86</DP>
+    <AwardInfo><Cur>EUR</Cur></AwardInfo>
+    <OWN><Address><Name1>Stadt Holmtal</Name1><Name3>Bauamt</Name3><Street>Markt 1</Street>
+      <PCode>24103</PCode><City>Holmtal</City></Address><AwardNo>V-7</AwardNo></OWN>
+    <AddText><OutlineAddText>Titel</OutlineAddText><DetailAddText><p>Erste</p><p>Zweite</p></DetailAddText></AddText>
+    <Other/>
+    <addtext><p>Ganz <b>fett</b></p></addtext>
+    <BoQ>
+      <BoQInfo><Name>LV 1</Name><LblBoQ>Rohbau</LblBoQ><Date>2019-01-07</Date>
+        <BoQBkdn><Type>BoQLevel</Type><Length>2</Length></BoQBkdn>
+        <BoQBkdn><Type>boqlevel</Type><Length>x</Length></BoQBkdn>
+        <BoQBkdn><Type>Item</Type><Length>3</Length></BoQBkdn>
+        <BoQBkdn><Type>Item</Type><Length>4</Length></BoQBkdn>
+        <BoQBkdn><Type>Index</Type><Length>1</Length></BoQBkdn>
+      </BoQInfo>
+    </BoQ>
+  </Award>
+</GAEB>)");
+  EXPECT_EQ(Doc->FileFormat, gfXml);
+  ASSERT_TRUE(Doc->XmlDoc);
+  EXPECT_EQ(Doc->XmlNamespace, u"http://www.gaeb.de/GAEB_DA_XML/DA86/3.2");
+  EXPECT_EQ(Doc->SourceFormat, u"GAEB DA XML 3.2");
+  EXPECT_EQ(Doc->ProgSystem, u"Prog");
+  EXPECT_EQ(Doc->PrjName, u"P-1");
+  EXPECT_EQ(Doc->PrjBez, u"Neubau");
+  EXPECT_EQ(Doc->Waehrung, u"EUR");
+  EXPECT_EQ(Doc->DP, u"86");
+  EXPECT_EQ(Doc->VergNr, u"V-7");
+  EXPECT_EQ(Doc->AGAdresse,
+            (std::vector<std::u16string>{u"Stadt Holmtal", u"Bauamt", u"Markt 1", u"24103 Holmtal"}));
+  EXPECT_EQ(U8(Doc->XmlOwnRaw).rfind("<OWN><Address><Name1>", 0), 0u);
+  EXPECT_EQ(Doc->LVName, u"LV 1");
+  EXPECT_EQ(Doc->LVBez, u"Rohbau");
+  EXPECT_EQ(Doc->LVDatum, u"07.01.2019");
+  EXPECT_EQ(Doc->Lens, (std::vector<std::int32_t>{2, 0, 4}));
+  // Two blocks: the detail text only of the first, the whole second one.
+  ASSERT_EQ(Doc->Vorbemerkungen.size(), 4u);
+  EXPECT_EQ(Doc->Vorbemerkungen[0].PlainText(), u"Erste");
+  EXPECT_EQ(Doc->Vorbemerkungen[1].PlainText(), u"Zweite");
+  EXPECT_TRUE(Doc->Vorbemerkungen[2].Runs.empty());
+  EXPECT_EQ(Doc->Vorbemerkungen[3].PlainText(), u"Ganz fett");
+  EXPECT_EQ(U8(Doc->XmlAddTextRaw).rfind("<AddText>", 0), 0u);
+  EXPECT_NE(U8(Doc->XmlAddTextRaw).find("</AddText><addtext>"), std::string::npos);
+  EXPECT_TRUE(Doc->Items.empty());
+}
+
+TEST(XmlReader, HeaderVariants) {
+  struct {
+    std::string Xml;
+    std::u16string SourceFormat, Waehrung;
+    std::vector<std::u16string> Address;
+    std::vector<std::int32_t> Lens;
+  } Cases[] = {
+      {"<X/>", u"GAEB DA XML", u"", {}, {0}},
+      {"<gaeb><gaebinfo><version/></gaebinfo><prjinfo><cur>EUR</cur></prjinfo>"
+       "<award><awardinfo><cur> </cur></awardinfo></award></gaeb>",
+       u"GAEB DA XML", u"EUR", {}, {0}},
+      {"<G><Award><AwardInfo><Cur>CHF</Cur></AwardInfo><OWN><Address><Name1>A</Name1>"
+       "<Street>S</Street><City>C</City></Address></OWN></Award></G>",
+       u"GAEB DA XML", u"CHF", {u"A", u"S", u"C"}, {0}},
+      {"<G><Award><OWN><Address><Name2>N</Name2><PCode>1</PCode></Address></OWN></Award></G>",
+       u"GAEB DA XML", u"", {u"N", u"1"}, {0}},
+      {"<G><Award><OWN><Address><Name1> </Name1></Address></OWN></Award></G>", u"GAEB DA XML",
+       u"", {}, {0}},
+      {"<G><Award><OWN><AwardNo>1</AwardNo></OWN></Award></G>", u"GAEB DA XML", u"", {}, {0}},
+      {"<G><Award><BoQ><BoQInfo><BoQBkdn><Type>Item</Type><Length>+5</Length></BoQBkdn>"
+       "<BoQBkdn><Type>BoQLevel</Type><Length>1.5</Length></BoQBkdn></BoQInfo></BoQ></Award></G>",
+       u"GAEB DA XML", u"", {}, {0, 5}},
+  };
+  for (const auto& C : Cases) {
+    auto Doc = LoadText(C.Xml);
+    EXPECT_EQ(Doc->SourceFormat, C.SourceFormat) << C.Xml;
+    EXPECT_EQ(Doc->Waehrung, C.Waehrung) << C.Xml;
+    EXPECT_EQ(Doc->AGAdresse, C.Address) << C.Xml;
+    EXPECT_EQ(Doc->Lens, C.Lens) << C.Xml;
+  }
+  // A date in another form is kept; no BoQInfo leaves the bill data empty.
+  EXPECT_EQ(LoadText(WithBody("", "<Date>7.1.2019</Date>"))->LVDatum, u"7.1.2019");
+}
+
+TEST(XmlReader, OrdinalNumbersFollowTheBreakdown) {
+  auto Doc = LoadText(WithBody(R"(
+    <BoQCtgy RNoPart="1"><LblTx><p>Rohbau</p><p>Teil <b>A</b></p></LblTx><BoQBody>
+      <BoQCtgy RNoPart=" 2 "><LblTx>Erdarbeiten</LblTx><BoQBody>
+        <Itemlist>
+          <Item RNoPart="10" RNoIndex="A"/>
+          <Remark><Description><CompleteText><OutlineText>Hinweis</OutlineText></CompleteText></Description></Remark>
+          <Item RNoPart="12345"/>
+          <Item RNoPart="1a"/>
+          <Item RNoIndex="B"/>
+          <Item rnopart="7"/>
+          <Other RNoPart="9"/>
+        </Itemlist>
+        <BoQCtgy RNoPart="3"><BoQBody><Itemlist><Item RNoPart="1"/></Itemlist></BoQBody></BoQCtgy>
+      </BoQBody></BoQCtgy>
+      <Junk><BoQCtgy RNoPart="8"/></Junk>
+    </BoQBody></BoQCtgy>
+    <itemlist><ITEM RNoPart="5"/></itemlist>
+    <Itemlist><Item/></Itemlist>)"));
+  ASSERT_EQ(Doc->Items.size(), 3u);
+  const TGaebItem& A = *Doc->Items[0];
+  EXPECT_EQ(A.Kind, gkBereich);
+  EXPECT_EQ(A.OZ, u"01");
+  EXPECT_EQ(A.Kurztext, u"Rohbau Teil A");
+  EXPECT_EQ(A.KurztextOrig, A.Kurztext);
+  EXPECT_EQ(U8(A.KurztextRaw), "<LblTx><p>Rohbau</p><p>Teil <b>A</b></p></LblTx>");
+  EXPECT_EQ(A.Parent, nullptr);
+  ASSERT_EQ(A.Children.size(), 1u);
+  const TGaebItem& B = *A.Children[0];
+  EXPECT_EQ(B.OZ, u"01.02");
+  EXPECT_EQ(B.Parent, &A);
+  std::vector<std::u16string> Got;
+  for (const auto& C : B.Children) {
+    Got.push_back(C->OZ);
+    EXPECT_EQ(C->Parent, &B);
+  }
+  // Positions, the note in its place, and the third level beyond the breakdown.
+  EXPECT_EQ(Got, (std::vector<std::u16string>{u"01.02.0010A", u"", u"01.02.12345", u"01.02.1a",
+                                              u"01.02B", u"01.02", u"01.02.3"}));
+  EXPECT_EQ(B.Children[1]->Kind, gkHinweis);
+  EXPECT_EQ(B.Children[1]->Kurztext, u"Hinweis");
+  EXPECT_EQ(B.Children[6]->Kind, gkBereich);
+  EXPECT_EQ(B.Children[6]->Children[0]->OZ, u"01.02.3.0001");
+  // Item lists directly in the top body: no prefix, no parent.
+  EXPECT_EQ(Doc->Items[1]->OZ, u"0005");
+  EXPECT_EQ(Doc->Items[1]->Parent, nullptr);
+  EXPECT_EQ(Doc->Items[2]->OZ, u"");
+  EXPECT_EQ(Doc->Items[1]->XmlSource != nullptr, true);
+}
+
+TEST(XmlReader, WithoutItemBreakdownPositionsStayUnpadded) {
+  auto Doc = LoadText(WithBody("<BoQCtgy RNoPart='1'><BoQBody><Itemlist><Item RNoPart='10'/>"
+                               "</Itemlist></BoQBody></BoQCtgy>",
+                               "<BoQBkdn><Type>BoQLevel</Type><Length>3</Length></BoQBkdn>"));
+  EXPECT_EQ(Doc->Lens, (std::vector<std::int32_t>{3, 0}));
+  EXPECT_EQ(Doc->Items[0]->Children[0]->OZ, u"001.10");
+}
+
+TEST(XmlReader, QuantitiesPricesAndLabels) {
+  auto Doc = LoadText(WithBody(R"(<Itemlist>
+    <Item RNoPart="1"><Qty> 12.5 </Qty><QU>m²</QU><UP>3.10</UP><IT>99</IT></Item>
+    <Item RNoPart="2"><Qty>2</Qty><UP>1,5</UP><IT>7.25</IT><Provis>withouttotal</Provis></Item>
+    <Item RNoPart="3"><Provis>WithTotal</Provis><ALNGroupNo>1</ALNGroupNo><ALNSerNo>0</ALNSerNo></Item>
+    <Item RNoPart="4"><ALNGroupNo>1</ALNGroupNo><ALNSerNo>00</ALNSerNo></Item>
+    <Item RNoPart="5"><ALNGroupNo>2</ALNGroupNo></Item>
+    <Item RNoPart="6"><ALNSerNo>1</ALNSerNo><Provis>Other</Provis></Item>
+    <Item RNoPart="7"><Provis>WithoutTotal</Provis><ALNGroupNo>3</ALNGroupNo><ALNSerNo/></Item>
+  </Itemlist>)"));
+  ASSERT_EQ(Doc->Items.size(), 7u);
+  const TGaebItem& P1 = *Doc->Items[0];
+  EXPECT_TRUE(P1.HasMenge && P1.HasEP && P1.HasGP);
+  EXPECT_EQ(P1.Menge, 12.5);
+  EXPECT_EQ(P1.EP, 3.10);
+  EXPECT_EQ(P1.GP, 99);
+  EXPECT_EQ(P1.ME, u"m\u00b2");
+  const TGaebItem& P2 = *Doc->Items[1];
+  EXPECT_FALSE(P2.HasEP);  // decimal comma is not a DA XML number
+  EXPECT_EQ(P2.EP, 0);
+  EXPECT_EQ(P2.Bedarf, u"Bedarfsposition ohne GB");
+  EXPECT_EQ(P2.BedarfRaw, u"withouttotal");
+  EXPECT_TRUE(P2.Excluded);
+  struct {
+    const char16_t *Bedarf, *Label;
+    bool Excluded;
+  } Want[] = {{u"Bedarfsposition mit GB", u"Grundposition (Gruppe 1)", false},
+              {u"", u"Wahlposition (Gruppe 1)", true},
+              {u"", u"Grundposition (Gruppe 2)", false},
+              {u"", u"", false},
+              {u"Bedarfsposition ohne GB", u"Grundposition (Gruppe 3)", true}};
+  for (int I = 0; I < 5; ++I) {
+    const TGaebItem& P = *Doc->Items[I + 2];
+    EXPECT_EQ(P.Bedarf, Want[I].Bedarf) << I;
+    EXPECT_EQ(P.PosLabel, Want[I].Label) << I;
+    EXPECT_EQ(P.Excluded, Want[I].Excluded) << I;
+  }
+  EXPECT_EQ(Doc->Items[5]->BedarfRaw, u"Other");
+  // 12.5 * 3.10 = 38.75; the stated total 7.25 of the excluded position does not count.
+  EXPECT_DOUBLE_EQ(Doc->Total(), 38.75);
+}
+
+TEST(XmlReader, PositionTexts) {
+  auto Doc = LoadText(WithBody(R"(<Itemlist>
+    <Item RNoPart="1"><Description><CompleteText>
+      <DetailTxt><Text><p>Lang <i>kursiv</i></p><p>Zeile 2</p></Text></DetailTxt>
+      <OutlineText><OutlTxt><TextOutlTxt><p>Kurz</p><p>text</p></TextOutlTxt></OutlTxt></OutlineText>
+    </CompleteText></Description></Item>
+    <Item RNoPart="2"/>
+  </Itemlist>)"));
+  const TGaebItem& P = *Doc->Items[0];
+  EXPECT_EQ(P.Kurztext, u"Kurz text");
+  EXPECT_EQ(P.KurztextOrig, u"Kurz text");
+  EXPECT_EQ(U8(P.KurztextRaw).rfind("<OutlineText><OutlTxt>", 0), 0u);
+  ASSERT_EQ(P.Langtext.size(), 2u);
+  ASSERT_EQ(P.Langtext[0].Runs.size(), 2u);
+  EXPECT_EQ(P.Langtext[0].Runs[1].Text, u"kursiv");
+  EXPECT_TRUE(P.Langtext[0].Runs[1].Style.Has(rsItalic));
+  EXPECT_EQ(U8(P.LangtextRaw).rfind("<DetailTxt><Text><p>Lang", 0), 0u);
+  const TGaebItem& Q = *Doc->Items[1];
+  EXPECT_TRUE(Q.Kurztext.empty() && Q.Langtext.empty() && Q.KurztextRaw.empty() &&
+              Q.LangtextRaw.empty());
+}
+
+TEST(XmlReader, SourceNodesOutliveTheLoad) {
+  auto Doc = LoadText(WithBody("<Itemlist><Item RNoPart='1'><QU>St</QU></Item></Itemlist>"));
+  ASSERT_EQ(Doc->Items.size(), 1u);
+  EXPECT_EQ(XmlChildText(Doc->Items[0]->XmlSource, u"QU"), u"St");
+  EXPECT_EQ(Doc->XmlDoc.use_count(), 1);
+}
+
+TEST(XmlReader, BrokenFilesFailWithTheParserMessage) {
+  std::string Full = WithBody("<Itemlist><Item RNoPart='1'/></Itemlist>");
+  // Cut inside an element, and no root element at all.
+  EXPECT_EQ(Expect(Full.substr(0, Full.find("</Itemlist>")),
+                   "XML-Fehler in Zeile 1: Premature end of data in tag Itemlist"),
+            "");
+  EXPECT_EQ(Expect("<?xml version='1.0'?>\n<!-- nur ein Kommentar -->\n", "XML-Fehler"), "");
+  // Undeclared prefixes are a namespace error only; the file still loads.
+  EXPECT_EQ(LoadText("<GAEB><x:PrjInfo><NamePrj>N</NamePrj></x:PrjInfo></GAEB>")->PrjName, u"N");
+
+  try {
+    LoadDaXmlFile(Utf8ToUtf16(XmlData + "truncated.xml"));
+    ADD_FAILURE();
+  } catch (const Exception& E) {
+    EXPECT_EQ(std::string(E.what()), "XML-Fehler in Zeile 5: Premature end of data in tag UP line 5");
+  }
+  try {
+    LoadDaXmlFile(u"/nonexistent/quendal/file.x83");
+    ADD_FAILURE();
+  } catch (const Exception& E) {
+    EXPECT_EQ(std::string(E.what()),
+              "Die Datei „/nonexistent/quendal/file.x83“ kann nicht gelesen werden: "
+              "No such file or directory");
+  }
+}
+
+TEST(XmlReader, HostileDocumentsAreHarmless) {
+  // External entities and DTDs that name a local file: the file is never read.
+  TTempDir Dir;
+  std::string Secret = "TOPSECRET-CONTENT-4711";
+  std::u16string SecretFile = Dir.Write("secret.txt", Secret);
+  std::u16string SecretDtd = Dir.Write("secret.dtd", "<!ENTITY leak \"" + Secret + "\">");
+  for (const char* Name : {"xxe-file.xml", "xxe-param.xml", "xxe-dtd.xml"}) {
+    std::string Xml = ReadAll(XmlData + Name);
+    for (auto [Key, File] : {std::pair{"@SECRET@", SecretFile}, {"@SECRETDTD@", SecretDtd}})
+      for (std::size_t P; (P = Xml.find(Key)) != std::string::npos;)
+        Xml.replace(P, std::string(Key).size(), U8(File));
+    auto Doc = LoadDaXmlFile(Dir.Write(Name, Xml));
+    std::string Everything = U8(XmlNodeRaw(Doc->XmlDoc->DocumentElement())) +
+                             U8(XmlNodeText(Doc->XmlDoc->DocumentElement())) + U8(Doc->PrjName);
+    for (const auto& I : Doc->Items)
+      Everything += U8(I->Kurztext) + U8(ParasToPlainText(I->Langtext)) + U8(I->LangtextRaw);
+    EXPECT_EQ(Everything.find(Secret), std::string::npos) << Name;
+    EXPECT_EQ(Doc->PrjName.substr(0, 7), u"Projekt") << Name;
+  }
+
+  // An entity bomb is stopped by the parser.
+  try {
+    LoadDaXmlFile(Utf8ToUtf16(XmlData + "billion-laughs.xml"));
+    ADD_FAILURE();
+  } catch (const Exception& E) {
+    EXPECT_NE(std::string(E.what()).find("entity reference loop"), std::string::npos) << E.what();
+  }
+
+  // Deeper than 256 elements is refused; 200 levels load.
+  try {
+    LoadDaXmlFile(Utf8ToUtf16(XmlData + "deep.xml"));
+    ADD_FAILURE();
+  } catch (const Exception& E) {
+    EXPECT_NE(std::string(E.what()).find("Excessive depth in document: 256"), std::string::npos)
+        << E.what();
+  }
+  auto Deep = LoadDaXmlFile(Utf8ToUtf16(XmlData + "deep-ok.xml"));
+  EXPECT_EQ(XmlNodeText(Deep->XmlDoc->DocumentElement()), u"x");
+}
