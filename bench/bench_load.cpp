@@ -1,4 +1,4 @@
-// Loads one GAEB 2000 file N times (after one warm-up load) and prints the
+// Loads one GAEB file (GAEB 2000 or DA XML) N times (after one warm-up load) and prints the
 // wall-clock and CPU time per load.
 //   bench_load FILE [N]
 
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "gaeb/GaebCodepage.h"
-#include "gaeb/GaebP2000.h"
+#include "gaeb/GaebReader.h"
 
 namespace {
 
@@ -45,13 +45,13 @@ int main(int argc, char** argv) {
     double Best = 1e300, Sum = 0, CpuSum = 0;
     long Areas = 0, Positions = 0, Notes = 0;
     {
-      auto Doc = quendal::LoadP2000File(Name);
+      auto Doc = quendal::OpenGaebFile(Name);
       Count(Doc->Items, Areas, Positions, Notes);
     }
     for (int I = 0; I < N; ++I) {
       auto T0 = Clock::now();
       std::clock_t C0 = std::clock();
-      auto Doc = quendal::LoadP2000File(Name);
+      auto Doc = quendal::OpenGaebFile(Name);
       Doc.reset();
       double Ms = std::chrono::duration<double, std::milli>(Clock::now() - T0).count();
       CpuSum += 1000.0 * double(std::clock() - C0) / CLOCKS_PER_SEC;

@@ -1,5 +1,5 @@
 // Decoding time of DecodePng for growing pictures, to see that it stays linear.
-// Build by hand: g++ -O2 -std=c++20 -I. bench/bench_png.cpp pdf/PngDecode.cpp -lz -o bench_png
+// Built by bench/CMakeLists.txt as bench_png.
 #include "pdf/PngDecode.h"
 
 #include <zlib.h>

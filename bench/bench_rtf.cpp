@@ -1,7 +1,7 @@
 // Times the RTF reader on large synthetic texts at two sizes, to show that
-// reading stays linear in the input size. Not part of the CMake build:
-//   g++ -std=c++20 -O2 -I. bench/bench_rtf.cpp build/gaeb/libgaeb.a -lxml2 -lz -o build/bench_rtf
-//   build/bench_rtf [sample.p83 ...]   (files: every RTF value in them is read)
+// reading stays linear in the input size.
+// Built by bench/CMakeLists.txt:
+//   build/bench/bench_rtf [sample.p83 ...]   (files: every RTF value in them is read)
 #include <chrono>
 #include <cstdio>
 #include <fstream>

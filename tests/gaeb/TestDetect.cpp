@@ -11,20 +11,18 @@ using quendal::testing::TTempDir;
 
 namespace {
 
-enum TOutcome { oP2000, oXml, oXmlError, oGaeb90, oUnknown };
+enum TOutcome { oP2000, oXml, oXmlError, oGaeb90, oUnknown, oOtherError };
 
 const char* Gaeb90Msg = "GAEB 90 (D8x, Festformat) wird derzeit nicht unterstützt.";
 const char* UnknownMsg = "Unbekanntes Dateiformat - keine GAEB-2000- oder GAEB-XML-Datei.";
 
 const char* Name(TOutcome O) {
   static const char* Names[] = {"GAEB 2000 reader", "DA XML document", "XML parser error",
-                                "GAEB 90 refusal", "unknown-format refusal"};
+                                "GAEB 90 refusal", "unknown-format refusal", "other error"};
   return Names[O];
 }
 
-// What OpenGaebFile made of the file. The GAEB 2000 reader counts as reached
-// when it loads the file or fails with a message of its own (neither a
-// detection refusal nor an XML parser error).
+// What OpenGaebFile made of the file.
 TOutcome Detect(const std::u16string& File, std::string& Message) {
   try {
     auto Doc = OpenGaebFile(File);
@@ -34,7 +32,7 @@ TOutcome Detect(const std::u16string& File, std::string& Message) {
     if (Message == Gaeb90Msg) return oGaeb90;
     if (Message == UnknownMsg) return oUnknown;
     if (Message.rfind("XML-Fehler", 0) == 0) return oXmlError;
-    return oP2000;
+    return oOtherError;
   }
 }
 

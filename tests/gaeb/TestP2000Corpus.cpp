@@ -53,14 +53,6 @@ int Pictures(const TRichParas& Paras) {
 
 // Whether the field-text converter in this build turns an RTF picture into a
 // picture paragraph; the picture checks below only apply when it does.
-bool RtfGivesPictures() {
-  const char16_t* Rtf =
-      u"{\\rtf1{\\pict\\pngblip\\picw1\\pich1 "
-      u"89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de0000000c4944415478"
-      u"9c63f8cfc0000003010100c9fe92ef0000000049454e44ae426082}}";
-  return Pictures(TextToParas(Rtf)) == 1;
-}
-
 struct TSample {
   const char* File;
   TCounts Counts;
@@ -163,7 +155,6 @@ TEST(P2000Corpus, FieldsOfOneSampleInDetail) {
 
 TEST(P2000Corpus, EmbeddedPicturesArriveAsPictureParagraphs) {
   if (!fs::is_directory(Samples)) GTEST_SKIP() << "no sample folder at " << Samples;
-  if (!RtfGivesPictures()) GTEST_SKIP() << "the field-text converter of this build yields no pictures";
   struct Case {
     const char* File;
     std::vector<const char16_t*> OZs; // positions holding a picture; empty: the first note

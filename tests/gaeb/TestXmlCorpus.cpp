@@ -168,16 +168,8 @@ TEST(XmlCorpus, EveryFileIsDetectedAndLoaded) {
       }
     } else if (Ext.rfind(".p8", 0) == 0) {
       ++P2000;
-      // Reaches the GAEB 2000 reader: it loads, or fails with its own message.
-      try {
-        auto Doc = OpenGaebFile(Utf8ToUtf16(Name));
-        EXPECT_EQ(Doc->FileFormat, gfP2000) << Name;
-      } catch (const Exception& Ex) {
-        std::string W = Ex.what();
-        EXPECT_NE(W, Gaeb90Msg) << Name;
-        EXPECT_NE(W, UnknownMsg) << Name;
-        EXPECT_EQ(W.rfind("XML-Fehler", 0), std::string::npos) << Name;
-      }
+      auto Doc = OpenGaebFile(Utf8ToUtf16(Name));
+      EXPECT_EQ(Doc->FileFormat, gfP2000) << Name;
     }
   }
   EXPECT_EQ(Xml, 53);
