@@ -210,7 +210,10 @@ void ReadTexts(_xmlNode* Node, TGaebItem& Item) {
   _xmlNode* D = XmlPath(Node, {u"Description", u"CompleteText"});
   _xmlNode* Outline = XmlChild(D, u"OutlineText");
   _xmlNode* Detail = XmlChild(D, u"DetailTxt");
-  Item.Kurztext = ParasToPlainText(XmlRich(Outline));
+  // Some writers put flags such as <OutlTSA>No</OutlTSA> beside the text
+  // element; only OutlTxt is text, so it is read alone when it is there.
+  _xmlNode* OutlineText = XmlChild(Outline, u"OutlTxt");
+  Item.Kurztext = ParasToPlainText(XmlRich(OutlineText ? OutlineText : Outline));
   Item.KurztextOrig = Item.Kurztext;
   Item.KurztextRaw = XmlNodeRaw(Outline);
   Item.Langtext = XmlRich(Detail);

@@ -189,6 +189,7 @@ TEST(XmlCorpus, HandReadValues) {
     EXPECT_EQ(Doc->AGAdresse.at(0), u"Georg Dangl");
     EXPECT_EQ(Doc->Items.at(0)->OZ, u"01");
     EXPECT_EQ(Doc->Items.at(0)->Kurztext, u"Hauptgeb\u00e4ude");
+    EXPECT_EQ(ByOZ(*Doc, u"01.01.001").Kurztext, u"Baustelleneinrichtung");
     const TGaebItem& P = ByOZ(*Doc, u"02.02.002");
     EXPECT_EQ(P.Menge, 600);
     EXPECT_EQ(P.ME, u"m\u00b3");

@@ -236,7 +236,14 @@ TEST(XmlReader, PositionTexts) {
       <OutlineText><OutlTxt><TextOutlTxt><p>Kurz</p><p>text</p></TextOutlTxt></OutlTxt></OutlineText>
     </CompleteText></Description></Item>
     <Item RNoPart="2"/>
+    <Item RNoPart="3"><Description><CompleteText>
+      <OutlineText><OutlTSA>No</OutlTSA><OutlTxt><TextOutlTxt><span>Nur Text</span></TextOutlTxt></OutlTxt></OutlineText>
+    </CompleteText></Description></Item>
+    <Item RNoPart="4"><Description><CompleteText><OutlineText>Ohne OutlTxt</OutlineText></CompleteText></Description></Item>
   </Itemlist>)"));
+  // A flag beside OutlTxt is no part of the short text.
+  EXPECT_EQ(Doc->Items[2]->Kurztext, u"Nur Text");
+  EXPECT_EQ(Doc->Items[3]->Kurztext, u"Ohne OutlTxt");
   const TGaebItem& P = *Doc->Items[0];
   EXPECT_EQ(P.Kurztext, u"Kurz text");
   EXPECT_EQ(P.KurztextOrig, u"Kurz text");
