@@ -248,21 +248,24 @@ bool TryParseInvariantNumber(std::u16string_view S, double& V) {
   return ParseInvariant(S, V);
 }
 
-std::u16string PhaseName(std::u16string_view DP) {
-  DP = Trim(DP);
-  long Value = 0;
+std::int32_t WholeNumberOrZero(std::u16string_view S) {
   std::size_t I = 0;
-  bool Negative = false;
-  if (I < DP.size() && (DP[I] == u'+' || DP[I] == u'-')) Negative = DP[I++] == u'-';
-  if (I == DP.size() || DP.size() - I > 9) {
-    Value = 0;
-  } else {
-    for (; I < DP.size(); ++I) {
-      if (DP[I] < u'0' || DP[I] > u'9') { Value = 0; break; }
-      Value = Value * 10 + (DP[I] - u'0');
-    }
-    if (Negative) Value = -Value;
+  bool Neg = false;
+  if (I < S.size() && (S[I] == u'+' || S[I] == u'-')) Neg = S[I++] == u'-';
+  if (I == S.size()) return 0;
+  std::int64_t V = 0;
+  for (; I < S.size(); ++I) {
+    if (S[I] < u'0' || S[I] > u'9') return 0;
+    V = V * 10 + (S[I] - u'0');
+    if (V > std::int64_t(INT32_MAX) + 1) return 0;
   }
+  if (Neg) V = -V;
+  if (V > INT32_MAX || V < INT32_MIN) return 0;
+  return std::int32_t(V);
+}
+
+std::u16string PhaseName(std::u16string_view DP) {
+  const std::int32_t Value = WholeNumberOrZero(Trim(DP));
   switch (Value) {
   case 81: return u"Leistungsbeschreibung";
   case 82: return u"Kostenanschlag";

@@ -141,6 +141,8 @@ TRun MakeRun(const std::u16string& S, TRunStyle AStyle);
 bool TryParseGaebNumber(std::u16string_view S, double& V);
 bool TryParseInvariantNumber(std::u16string_view S, double& V);
 std::u16string PhaseName(std::u16string_view DP);
+// A whole number in 32 bits (optional sign, decimal digits, nothing else); 0 otherwise.
+std::int32_t WholeNumberOrZero(std::u16string_view S);
 
 // Removes the characters U+0000 to U+0020 from both ends (or one end).
 std::u16string_view Trim(std::u16string_view S);

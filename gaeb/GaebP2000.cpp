@@ -1,10 +1,8 @@
 #include "gaeb/GaebP2000.h"
 
-#include <cerrno>
+#include "gaeb/GaebFile.h"
+
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "gaeb/GaebRtf.h"
 
@@ -158,23 +156,6 @@ namespace {
 
 std::u16string Trimmed(std::u16string_view S) { return std::u16string(Trim(S)); }
 
-// A whole number in 32 bits (optional sign, decimal digits); 0 otherwise.
-std::int32_t IntOrZero(std::u16string_view S) {
-  std::size_t I = 0;
-  bool Neg = false;
-  if (I < S.size() && (S[I] == u'+' || S[I] == u'-')) Neg = S[I++] == u'-';
-  if (I == S.size()) return 0;
-  std::int64_t V = 0;
-  for (; I < S.size(); ++I) {
-    if (S[I] < u'0' || S[I] > u'9') return 0;
-    V = V * 10 + (S[I] - u'0');
-    if (V > std::int64_t(INT32_MAX) + 1) return 0;
-  }
-  if (Neg) V = -V;
-  if (V > INT32_MAX || V < INT32_MIN) return 0;
-  return std::int32_t(V);
-}
-
 std::u16string ToText(std::int64_t V) {
   std::u16string R;
   for (char C : std::to_string(V)) R += char16_t(C);
@@ -283,7 +264,7 @@ std::unique_ptr<TGaebDoc> TP2Builder::Build(const TP2Node& Root) {
     for (const auto& G : LVInfo->Children) {
       if (!SameTextAscii(G->Name, u"LVGlied")) continue;
       if (SameTextAscii(Trim(G->Val(u"Typ")), u"Index")) continue;
-      std::int32_t L = IntOrZero(Trim(G->Val(u"Laenge")));
+      std::int32_t L = WholeNumberOrZero(Trim(G->Val(u"Laenge")));
       if (L > MaxLevelLength)
         throw Exception(u"Die Datei gibt für eine Stufe der Ordnungszahl eine Länge von " +
                         ToText(L) + u" Stellen an; zulässig sind höchstens " +
@@ -380,59 +361,12 @@ void TP2Builder::BuildItems(const TP2Node& Section,
 
 namespace {
 
-std::u16string SystemReason(int Err) {
-  const char* Msg = std::strerror(Err);
-  try {
-    return Utf8ToUtf16(Msg);
-  } catch (const Exception&) {
-    return DecodeCp1252(reinterpret_cast<const std::uint8_t*>(Msg), std::strlen(Msg));
-  }
-}
-
-[[noreturn]] void FailRead(const std::u16string& FileName, int Err) {
-  throw Exception(u"Die Datei „" + FileName + u"“ kann nicht gelesen werden: " +
-                  SystemReason(Err));
-}
-
-TBytes ReadWholeFile(const std::u16string& FileName) {
-  const std::string Path = Utf16ToUtf8(FileName);
-  int Fd;
-  do Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-  while (Fd < 0 && errno == EINTR);
-  if (Fd < 0) FailRead(FileName, errno);
-  struct TCloser {
-    int Fd;
-    ~TCloser() { ::close(Fd); }
-  } Closer{Fd};
-
-  struct stat St {};
-  if (::fstat(Fd, &St) != 0) FailRead(FileName, errno);
-  if (S_ISDIR(St.st_mode)) FailRead(FileName, EISDIR);
-  // A pipe or device could deliver bytes without end.
-  if (!S_ISREG(St.st_mode))
-    throw Exception(u"Die Datei „" + FileName +
-                    u"“ kann nicht gelesen werden: Sie ist keine gewöhnliche Datei.");
-  TBytes Bytes;
-  if (St.st_size > 0) Bytes.reserve(std::size_t(St.st_size));
-  std::uint8_t Chunk[65536];
-  for (;;) {
-    ssize_t N = ::read(Fd, Chunk, sizeof Chunk);
-    if (N < 0) {
-      if (errno == EINTR) continue;
-      FailRead(FileName, errno);
-    }
-    if (N == 0) break;
-    Bytes.insert(Bytes.end(), Chunk, Chunk + N);
-  }
-  return Bytes;
-}
-
 } // namespace
 
 std::unique_ptr<TGaebDoc> LoadP2000File(const std::u16string& FileName) {
   std::unique_ptr<TP2Node> Root;
   {
-    const TBytes Bytes = ReadWholeFile(FileName);
+    const TBytes Bytes = ReadFileBytes(FileName);
     const std::u16string Text = DecodeP2000Text(Bytes);
     Root = ParseSections(Text);
   }

@@ -3,7 +3,7 @@
 #include "gaeb/GaebCodepage.h"
 #include "gaeb/GaebP2000.h"
 #include "gaeb/GaebXmlReader.h"
-#include "gaeb/XmlDom.h"
+#include "gaeb/GaebFile.h"
 
 namespace quendal {
 
@@ -27,9 +27,7 @@ bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
 } // namespace
 
 std::unique_ptr<TGaebDoc> OpenGaebFile(const std::u16string& FileName) {
-  std::string Bytes = ReadFileBytes(FileName, HeadSize);
-  std::u16string Text =
-      DecodeCp1252(reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size());
+  std::u16string Text = DecodeCp1252(ReadFileBytes(FileName, HeadSize));
   if (Text.compare(0, 3, u"\u00EF\u00BB\u00BF") == 0) Text.erase(0, 3);
   std::u16string_view Head = TrimLeft(Text);
 

@@ -149,24 +149,6 @@ TRichParas XmlRich(const _xmlNode* Node) {
 
 namespace {
 
-// A whole number as written (optional sign, decimal digits); anything else is 0.
-std::int32_t WholeNumberOrZero(std::u16string_view S) {
-  std::size_t I = 0;
-  bool Neg = false;
-  if (I < S.size() && (S[I] == u'+' || S[I] == u'-')) Neg = S[I++] == u'-';
-  if (I == S.size()) return 0;
-  std::int64_t V = 0;
-  for (; I < S.size(); ++I) {
-    if (S[I] < u'0' || S[I] > u'9') return 0;
-    V = V * 10 + (S[I] - u'0');
-    if (V > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1) return 0;
-  }
-  if (Neg) V = -V;
-  if (V < std::numeric_limits<std::int32_t>::min() || V > std::numeric_limits<std::int32_t>::max())
-    return 0;
-  return static_cast<std::int32_t>(V);
-}
-
 std::u16string PadDigits(const std::u16string& S, std::int32_t Width) {
   if (S.empty() || Width <= static_cast<std::int64_t>(S.size())) return S;
   for (char16_t C : S)

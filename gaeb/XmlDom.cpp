@@ -1,12 +1,8 @@
 #include "gaeb/XmlDom.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -15,6 +11,7 @@
 
 #include "gaeb/Exception.h"
 #include "gaeb/GaebCodepage.h"
+#include "gaeb/GaebFile.h"
 #include "gaeb/GaebModel.h"
 
 namespace quendal {
@@ -115,60 +112,8 @@ struct TCtxtFree {
   void operator()(xmlParserCtxt* C) const noexcept { xmlFreeParserCtxt(C); }
 };
 
-std::u16string Quoted(const std::u16string& FileName) { return u"„" + FileName + u"“"; }
-
-[[noreturn]] void RaiseFileError(const std::u16string& FileName, int Err) {
-  const char* Reason = std::strerror(Err);
-  throw Exception(u"Die Datei " + Quoted(FileName) + u" kann nicht gelesen werden: " +
-                  FromUtf8(Reason, std::strlen(Reason)));
-}
-
-// An open descriptor of a file that can be read, closed when the object goes.
-class TReadFile {
-public:
-  explicit TReadFile(const std::u16string& FileName) : FName(FileName) {
-    std::string Path = Utf16ToUtf8(FileName);
-    if (Path.find('\0') != std::string::npos) RaiseFileError(FileName, ENOENT);
-    FFd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (FFd < 0) RaiseFileError(FileName, errno);
-    struct stat St;
-    if (::fstat(FFd, &St) != 0) Fail(errno);
-    if (S_ISDIR(St.st_mode)) Fail(EISDIR);
-    FSize = S_ISREG(St.st_mode) && St.st_size > 0 ? static_cast<std::size_t>(St.st_size) : 0;
-  }
-  ~TReadFile() { ::close(FFd); }
-  TReadFile(const TReadFile&) = delete;
-  TReadFile& operator=(const TReadFile&) = delete;
-
-  int Fd() const { return FFd; }
-  std::size_t SizeHint() const { return FSize; }
-  [[noreturn]] void Fail(int Err) const { RaiseFileError(FName, Err); }
-
-private:
-  const std::u16string& FName;
-  int FFd = -1;
-  std::size_t FSize = 0;
-};
 
 } // namespace
-
-std::string ReadFileBytes(const std::u16string& FileName, std::size_t MaxCount) {
-  TReadFile File(FileName);
-  std::string Data;
-  Data.reserve(std::min(MaxCount, File.SizeHint()));
-  char Buf[65536];
-  while (Data.size() < MaxCount) {
-    std::size_t Want = std::min(sizeof Buf, MaxCount - Data.size());
-    ssize_t Got = ::read(File.Fd(), Buf, Want);
-    if (Got < 0) {
-      if (errno == EINTR) continue;
-      File.Fail(errno);
-    }
-    if (Got == 0) break;
-    Data.append(Buf, static_cast<std::size_t>(Got));
-  }
-  return Data;
-}
 
 namespace {
 
@@ -202,12 +147,10 @@ std::shared_ptr<TXmlDocument> TXmlDocument::Adopt(_xmlDoc* Doc) {
 }
 
 std::shared_ptr<TXmlDocument> TXmlDocument::LoadFromFile(const std::u16string& FileName) {
-  // We open the file ourselves, so the name can never be taken for a URL;
-  // libxml2 reads it from the descriptor in pieces, without a copy of the whole.
-  TReadFile File(FileName);
-  return Parse([&](xmlParserCtxt* Ctxt) {
-    return xmlCtxtReadFd(Ctxt, File.Fd(), nullptr, nullptr, ParseOptions);
-  });
+  // We read the file ourselves, so the name can never be taken for a URL.
+  const TBytes Bytes = ReadFileBytes(FileName);
+  return LoadFromMemory(
+      std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()));
 }
 
 std::shared_ptr<TXmlDocument> TXmlDocument::LoadFromMemory(std::string_view Bytes) {

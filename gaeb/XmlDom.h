@@ -66,9 +66,4 @@ bool XmlGetAttribute(const _xmlNode* Node, std::u16string_view Name, std::u16str
 // The node with its whole subtree as markup.
 std::u16string XmlSerialize(const _xmlNode* Node);
 
-// The file layer of both readers' format detection and the XML load: at most
-// MaxCount bytes from the start of the file. A file that cannot be opened or
-// read raises an Exception naming the file and the system's reason.
-std::string ReadFileBytes(const std::u16string& FileName, std::size_t MaxCount);
-
 } // namespace quendal
