@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "XmlTestFiles.h"
+#include "TestFiles.h"
 #include "gaeb/GaebCodepage.h"
 #include "gaeb/GaebReader.h"
 
 using namespace quendal;
-using quendal::testing::TTempDir;
+using quendal::test::TTempDir;
 
 namespace {
 

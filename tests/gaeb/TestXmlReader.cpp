@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "XmlTestFiles.h"
+#include "TestFiles.h"
 #include "gaeb/GaebCodepage.h"
 #include "gaeb/GaebXmlReader.h"
 #include "gaeb/XmlDom.h"
 
 using namespace quendal;
-using quendal::testing::ReadAll;
-using quendal::testing::TTempDir;
+using quendal::test::ReadAll;
+using quendal::test::TTempDir;
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers shared by the PDF writer tests: temporary folders, file bytes, inflating,
+// Helpers shared by the PDF writer tests: fixtures, inflating,
 // and running the command-line PDF tools.
 
 #include <gtest/gtest.h>
@@ -13,33 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
+
 namespace quendal::test {
-
-using TBytes = std::vector<std::uint8_t>;
-
-// A fresh folder under the system's temporary folder, removed when the object goes.
-class TTempDir {
-public:
-  TTempDir() {
-    std::string Templ = (std::filesystem::temp_directory_path() / "quendal-pdf-XXXXXX").string();
-    if (::mkdtemp(Templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    FPath = Templ;
-  }
-  ~TTempDir() {
-    std::error_code Ec;
-    std::filesystem::remove_all(FPath, Ec);
-  }
-  std::filesystem::path operator/(const std::string& Name) const { return FPath / Name; }
-  const std::filesystem::path& Path() const { return FPath; }
-
-private:
-  std::filesystem::path FPath;
-};
-
-inline TBytes ReadBytes(const std::filesystem::path& P) {
-  std::ifstream In(P, std::ios::binary);
-  return TBytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-}
 
 inline TBytes ReadFixture(const std::string& Name) {
   return ReadBytes(std::filesystem::path(QUENDAL_TEST_DATA) / "pdf" / Name);

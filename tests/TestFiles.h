@@ -1,5 +1,5 @@
 #pragma once
-// A temporary folder for tests that need files, removed with everything in it.
+// Temporary folders and whole-file reads for the tests of every subsystem.
 
 #include <filesystem>
 #include <fstream>
@@ -12,13 +12,14 @@
 
 #include "gaeb/GaebCodepage.h"
 
-namespace quendal::testing {
+namespace quendal::test {
 
+// A temporary folder, removed with everything in it.
 class TTempDir {
 public:
   TTempDir() {
     std::string Tmpl = (std::filesystem::temp_directory_path() / "quendal-XXXXXX").string();
-    if (!mkdtemp(Tmpl.data())) throw std::runtime_error("mkdtemp");
+    if (!::mkdtemp(Tmpl.data())) throw std::runtime_error("mkdtemp failed");
     FPath = Tmpl;
   }
   ~TTempDir() {
@@ -29,6 +30,7 @@ public:
   TTempDir& operator=(const TTempDir&) = delete;
 
   const std::filesystem::path& Path() const { return FPath; }
+  std::filesystem::path operator/(const std::string& Name) const { return FPath / Name; }
   // Writes Bytes to a file of that name and returns its full name.
   std::u16string Write(const std::string& Name, std::string_view Bytes) const {
     std::filesystem::path P = FPath / Name;
@@ -45,4 +47,9 @@ inline std::string ReadAll(const std::filesystem::path& P) {
   return std::string(std::istreambuf_iterator<char>(In), {});
 }
 
-} // namespace quendal::testing
+inline TBytes ReadBytes(const std::filesystem::path& P) {
+  std::string S = ReadAll(P);
+  return TBytes(S.begin(), S.end());
+}
+
+} // namespace quendal::test
