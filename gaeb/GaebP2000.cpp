@@ -1,9 +1,6 @@
 #include "gaeb/GaebP2000.h"
 
 #include "gaeb/GaebFile.h"
-
-#include <cstring>
-
 #include "gaeb/GaebRtf.h"
 
 namespace quendal {
