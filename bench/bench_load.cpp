@@ -12,26 +12,7 @@
 #include "gaeb/GaebCodepage.h"
 #include "gaeb/GaebReader.h"
 
-namespace {
-
-// Counts the items so the loads cannot be optimised away and the numbers can
-// be checked against the file.
-void Count(const std::vector<std::unique_ptr<quendal::TGaebItem>>& Items, long& Areas, long& Positions,
-           long& Notes) {
-  std::vector<const std::vector<std::unique_ptr<quendal::TGaebItem>>*> Stack{&Items};
-  while (!Stack.empty()) {
-    const auto* List = Stack.back();
-    Stack.pop_back();
-    for (const auto& I : *List) {
-      if (I->Kind == quendal::gkBereich) ++Areas;
-      else if (I->Kind == quendal::gkPosition) ++Positions;
-      else ++Notes;
-      Stack.push_back(&I->Children);
-    }
-  }
-}
-
-} // namespace
+#include "BenchCount.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -43,10 +24,10 @@ int main(int argc, char** argv) {
   try {
     using Clock = std::chrono::steady_clock;
     double Best = 1e300, Sum = 0, CpuSum = 0;
-    long Areas = 0, Positions = 0, Notes = 0;
+    quendal::bench::TItemCounts Counts;
     {
       auto Doc = quendal::OpenGaebFile(Name);
-      Count(Doc->Items, Areas, Positions, Notes);
+      Counts = quendal::bench::CountItems(Doc->Items);
     }
     for (int I = 0; I < N; ++I) {
       auto T0 = Clock::now();
@@ -60,7 +41,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%s: %d loads (load and free), wall mean %.2f ms, best %.2f ms, CPU mean %.2f ms "
                 "(%ld areas, %ld positions, %ld notes)\n",
-                argv[1], N, Sum / N, Best, CpuSum / N, Areas, Positions, Notes);
+                argv[1], N, Sum / N, Best, CpuSum / N, Counts.Areas, Counts.Positions, Counts.Notes);
   } catch (const std::exception& E) {
     std::fprintf(stderr, "%s\n", E.what());
     return 1;

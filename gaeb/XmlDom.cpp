@@ -161,6 +161,8 @@ std::shared_ptr<TXmlDocument> TXmlDocument::LoadFromMemory(std::string_view Byte
   });
 }
 
+int XmlParseOptions() { return ParseOptions; }
+
 TXmlDocument::~TXmlDocument() { xmlFreeDoc(FDoc); }
 
 _xmlNode* TXmlDocument::DocumentElement() const { return xmlDocGetRootElement(FDoc); }

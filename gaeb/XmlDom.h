@@ -46,6 +46,10 @@ private:
   _xmlDoc* FDoc;
 };
 
+// The libxml2 parser options (XML_PARSE_* flags) of every load above. The export benchmark
+// parses with them too, to set the readers against libxml2 alone.
+int XmlParseOptions();
+
 // True when Node (an element) has at least one child of any kind. Nodes of
 // other kinds (text, entity references, ...) are treated as having none.
 bool XmlHasChildNodes(const _xmlNode* Node);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -58,10 +60,12 @@ std::string Ascii(std::u16string_view S) {
   return R;
 }
 
+static_assert(PdfCompressionLevel == Z_DEFAULT_COMPRESSION);
+
 std::vector<std::uint8_t> ZlibCompress(const std::uint8_t* Data, std::size_t Size) {
   uLongf OutLen = compressBound(static_cast<uLong>(Size));
   std::vector<std::uint8_t> Out(OutLen);
-  const int Rc = compress2(Out.data(), &OutLen, Data, static_cast<uLong>(Size), Z_DEFAULT_COMPRESSION);
+  const int Rc = compress2(Out.data(), &OutLen, Data, static_cast<uLong>(Size), PdfCompressionLevel);
   if (Rc != Z_OK) {
     if (Rc == Z_MEM_ERROR) throw std::bad_alloc();
     throw Exception(u"Die Daten konnten nicht komprimiert werden (zlib-Fehler " +
@@ -155,8 +159,44 @@ std::string JsAction(std::u16string_view Script) {
 
 } // namespace
 
+namespace {
+
+// PdfNum appended to Out. Every single-precision value times 1000 is exact in double precision
+// (24 + 10 significant bits), so rounding that product to a whole number rounds the exact value
+// to thousandths, halves away from zero, as the general formatter does; only values beyond
+// what fits a 64-bit integer, and non-numbers, take the general formatter.
+void AppendNum(std::string& Out, float Value) {
+  const double Milli = std::round(static_cast<double>(Value) * 1000.0);
+  if (!(std::fabs(Milli) < 1e18)) {
+    Out += FormatFloatAscii(u"0.###", static_cast<double>(Value), InvariantFormat);
+    return;
+  }
+  auto N = static_cast<std::int64_t>(Milli);
+  if (N < 0) {
+    Out.push_back('-');  // never "-0": a negative value that rounds to zero has N == 0
+    N = -N;
+  }
+  char Buf[24];
+  char* P = std::to_chars(Buf, Buf + sizeof Buf, N / 1000).ptr;
+  if (int Frac = static_cast<int>(N % 1000); Frac != 0) {
+    *P++ = '.';
+    *P++ = static_cast<char>('0' + Frac / 100);
+    Frac %= 100;
+    if (Frac != 0) {
+      *P++ = static_cast<char>('0' + Frac / 10);
+      Frac %= 10;
+      if (Frac != 0) *P++ = static_cast<char>('0' + Frac);
+    }
+  }
+  Out.append(Buf, P);
+}
+
+} // namespace
+
 std::string PdfNum(float Value) {
-  return FormatFloatAscii(u"0.###", static_cast<double>(Value), InvariantFormat);
+  std::string R;
+  AppendNum(R, Value);
+  return R;
 }
 
 namespace {
@@ -177,10 +217,49 @@ void AppendEscaped(std::string& R, std::uint8_t B) {
 
 } // namespace
 
+namespace {
+
+void AppendEscaped(std::string& R, std::u16string_view Text) {
+  for (char16_t C : Text) AppendEscaped(R, CharToCp1252(C));
+}
+
+// One content line, built in place at the end of a page's content: pieces of operator text,
+// numbers by PdfNum and escaped texts, ended by a line feed when it goes out of scope.
+class TContentLine {
+public:
+  explicit TContentLine(std::string& Content) : C(Content) {}
+  ~TContentLine() { C.push_back('\n'); }
+  TContentLine(const TContentLine&) = delete;
+  TContentLine& operator=(const TContentLine&) = delete;
+
+  TContentLine& operator<<(std::string_view S) {
+    C.append(S);
+    return *this;
+  }
+  TContentLine& operator<<(float V) {
+    AppendNum(C, V);
+    return *this;
+  }
+  TContentLine& operator<<(std::int64_t V) {
+    char Buf[24];
+    C.append(Buf, std::to_chars(Buf, Buf + sizeof Buf, V).ptr);
+    return *this;
+  }
+  TContentLine& Escaped(std::u16string_view S) {
+    AppendEscaped(C, S);
+    return *this;
+  }
+
+private:
+  std::string& C;
+};
+
+} // namespace
+
 std::string PdfEscape(std::u16string_view Text) {
   std::string R;
   R.reserve(Text.size());
-  for (char16_t C : Text) AppendEscaped(R, CharToCp1252(C));
+  AppendEscaped(R, Text);
   return R;
 }
 
@@ -228,19 +307,19 @@ TPdfPage& TPdfDocument::CurrentPage() {
   return *FCur;
 }
 
-void TPdfDocument::AddContent(std::string_view Line) {
-  std::string& C = CurrentPage().Content;
-  C.append(Line);
-  C.push_back('\n');
-}
+std::string& TPdfDocument::Content() { return CurrentPage().Content; }
 
 void TPdfDocument::TextOut(float X, float Y, std::u16string_view S, TPdfFont Font, float Size,
                            float Gray, bool Underline) {
   if (S.empty()) return;
-  if (Gray > 0) AddContent(Num(Gray) + " g");
-  AddContent("BT /F" + Int(static_cast<int>(Font) + 1) + " " + Num(Size) + " Tf " + Num(X) + " " +
-             Num(Sub(PageHeight, Y)) + " Td (" + PdfEscape(S) + ") Tj ET");
-  if (Gray > 0) AddContent("0 g");
+  if (Gray > 0) TContentLine(Content()) << Gray << " g";
+  {
+    TContentLine L(Content());
+    L << "BT /F" << std::int64_t{Font + 1} << " " << Size << " Tf " << X << " "
+      << Sub(PageHeight, Y) << " Td (";
+    L.Escaped(S) << ") Tj ET";
+  }
+  if (Gray > 0) TContentLine(Content()) << "0 g";
   if (Underline) {
     const auto RuleY = static_cast<float>(static_cast<double>(Y) + 0.13 * Size);
     const auto RuleW = static_cast<float>(0.05 * Size);
@@ -261,13 +340,13 @@ void TPdfDocument::TextCenter(float XCenter, float Y, std::u16string_view S, TPd
 }
 
 void TPdfDocument::Line(float X1, float Y1, float X2, float Y2, float Width, float Gray) {
-  AddContent(Num(Gray) + " G " + Num(Width) + " w " + Num(X1) + " " + Num(Sub(PageHeight, Y1)) +
-             " m " + Num(X2) + " " + Num(Sub(PageHeight, Y2)) + " l S 0 G");
+  TContentLine(Content()) << Gray << " G " << Width << " w " << X1 << " " << Sub(PageHeight, Y1)
+                          << " m " << X2 << " " << Sub(PageHeight, Y2) << " l S 0 G";
 }
 
 void TPdfDocument::FillRect(float X, float Y, float W, float H, float Gray) {
-  AddContent(Num(Gray) + " g " + Num(X) + " " + Num(Sub(PageHeight, Y, H)) + " " + Num(W) + " " +
-             Num(H) + " re f 0 g");
+  TContentLine(Content()) << Gray << " g " << X << " " << Sub(PageHeight, Y, H) << " " << W << " "
+                          << H << " re f 0 g";
 }
 
 void TPdfDocument::DrawImage(std::int32_t Index, float X, float Y, float W, float H) {
@@ -275,8 +354,8 @@ void TPdfDocument::DrawImage(std::int32_t Index, float X, float Y, float W, floa
   bool Listed = false;
   for (std::int32_t I : P.Images) Listed = Listed || I == Index;
   if (!Listed) P.Images.push_back(Index);
-  AddContent("q " + Num(W) + " 0 0 " + Num(H) + " " + Num(X) + " " + Num(Sub(PageHeight, Y, H)) +
-             " cm /Im" + Int(Index) + " Do Q");
+  TContentLine(P.Content) << "q " << W << " 0 0 " << H << " " << X << " " << Sub(PageHeight, Y, H)
+                          << " cm /Im" << std::int64_t{Index} << " Do Q";
 }
 
 TPdfField& TPdfDocument::AddTextField(std::u16string_view Name, float X, float Y, float W, float H) {

@@ -14,6 +14,9 @@
 
 namespace quendal {
 
+// The zlib level of every compressed stream the writer makes: zlib's default.
+inline constexpr int PdfCompressionLevel = -1;
+
 // Resource name "/F" + ordinal + 1.
 enum TPdfFont : std::uint8_t { pfRegular, pfBold, pfItalic, pfBoldItalic };
 
@@ -103,7 +106,8 @@ private:
   std::vector<std::unique_ptr<TPdfField>> FFields;
   TPdfPage* FCur = nullptr;
 
-  void AddContent(std::string_view Line);
+  // The current page's content text, to append one line to (a page is added when none exists).
+  std::string& Content();
   TPdfPage& CurrentPage();
   static bool LoadPng(const std::vector<std::uint8_t>& Data, TPdfImage& Img);
   static bool LoadJpeg(const std::vector<std::uint8_t>& Data, TPdfImage& Img);

@@ -35,6 +35,11 @@ TReport::TReport(const TGaebDoc& ADoc, const std::u16string& ASource, bool AForm
 TReport::~TReport() = default;
 
 void TReport::Execute(const std::u16string& FileName) {
+  Layout();
+  Save(FileName);
+}
+
+void TReport::Layout() {
   Pdf->Title = std::u16string(Trim(u"LV " + Doc.LVName + u" " + Doc.LVBez));
   Pdf->Subject = std::u16string(Trim(Doc.PrjBez + u" " + DPText));
   Pdf->Creator = u"Quendal der Velmor IT Holmtal GmbH";
@@ -44,8 +49,9 @@ void TReport::Execute(const std::u16string& FileName) {
   EmitItems(Doc.Items, 0);
   EmitSummary();
   DrawFooters();
-  Pdf->SaveToFile(FileName);
 }
+
+void TReport::Save(const std::u16string& FileName) { Pdf->SaveToFile(FileName); }
 
 void TReport::StartPage() {
   Pdf->AddPage();

@@ -97,6 +97,12 @@ public:
 
   // Lays the whole bill out and writes FileName; nothing reaches the disk before the end.
   void Execute(const std::u16string& FileName);
+  // Execute's two halves, apart so that a benchmark can time them on their own: every pass
+  // and the footers into Pdf, then the file.
+  void Layout();
+  void Save(const std::u16string& FileName);
+  // The document as laid out so far.
+  const TPdfDocument& Document() const { return *Pdf; }
 
 private:
   friend struct TReportTestAccess;

@@ -3,10 +3,12 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "gaeb/GaebCodepage.h"
 #include "pdf/NumFormat.h"
@@ -136,4 +138,28 @@ TEST(NumFormat, AgreesWithExactExpansion) {
       ASSERT_EQ(Fmt(Picture, V, InvariantFormat), W) << V << " with " << Dec << " decimals";
     }
   }
+}
+
+// PdfNum takes a shortcut for single-precision values; it must write exactly what the general
+// "0.###" formatter writes, for every kind of float: ties, values that round to zero or carry,
+// tiny and huge magnitudes, and bit patterns at random.
+TEST(NumFormat, PdfNumAgreesWithThePicture) {
+  std::vector<float> Values = {0.0f,     -0.0f,     0.0005f,   -0.0005f,  0.0625f,  -0.0625f,
+                               0.9995f,   -999.9995f, 1e-45f,    -1e-45f,   1e15f,    -1e15f,
+                               9.22e15f,  1e18f,     -1e18f,    3e38f,     841.89f,  0.45f,
+                               std::numeric_limits<float>::max(),
+                               std::numeric_limits<float>::lowest(),
+                               std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN()};
+  std::mt19937 Rng(12);
+  for (int I = 0; I < 200000; ++I) {
+    const std::uint32_t Bits = Rng();
+    float V;
+    std::memcpy(&V, &Bits, sizeof V);
+    Values.push_back(V);
+    // Thousandths and their halves, where the rounding decides.
+    Values.push_back(static_cast<float>(static_cast<int>(Bits % 2000000) - 1000000) / 2000.0f);
+  }
+  for (float V : Values)
+    ASSERT_EQ(PdfNum(V), FormatFloatAscii(u"0.###", static_cast<double>(V), InvariantFormat)) << V;
 }
