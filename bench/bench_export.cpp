@@ -71,12 +71,14 @@ double FloorLoad(const std::u16string& Name, bool Xml) {
   return MsSince(T0);
 }
 
-// The floor's compression: every page's content once, at the writer's level.
-double FloorCompress(const TPdfDocument& Pdf) {
+// The floor's compression: every page's content once, at the writer's level. Adds the
+// number of content bytes to Bytes.
+double FloorCompress(const TPdfDocument& Pdf, std::uint64_t& Bytes) {
   const auto T0 = Clock::now();
   std::vector<Bytef> Out;
   for (std::int32_t I = 0; I < Pdf.PageCount(); ++I) {
     const std::string& C = Pdf.Page(I).Content;
+    Bytes += C.size();
     uLongf Len = compressBound(static_cast<uLong>(C.size()));
     Out.resize(Len);
     if (compress2(Out.data(), &Len, reinterpret_cast<const Bytef*>(C.data()),
@@ -117,6 +119,7 @@ int main(int argc, char** argv) {
   std::vector<double> Load, Layout, Write, Whole, FloorRead, FloorZip, Floor;
   std::int32_t Pages = 0;
   std::uintmax_t PdfSize = 0;
+  std::uint64_t ContentBytes = 0;
   bench::TItemCounts Counts;
   bool IsXml = false;
   int Rc = 0;
@@ -135,7 +138,8 @@ int main(int argc, char** argv) {
       const double TLayout = MsSince(T1);
 
       // Untimed for the conversion: the floor compresses the very contents just laid out.
-      const double TZip = FloorCompress(Report->Document());
+      ContentBytes = 0;
+      const double TZip = FloorCompress(Report->Document(), ContentBytes);
       Pages = Report->Document().PageCount();
 
       const auto T2 = Clock::now();
@@ -166,9 +170,10 @@ int main(int argc, char** argv) {
   if (Rc != 0) return Rc;
 
   const double MWhole = Median(Whole), MFloor = Median(Floor);
-  std::printf("%s%s: %ld positions, %ld areas, %ld notes; %d pages, PDF %.1f KB\n", File,
-              Form ? " (form)" : "", Counts.Positions, Counts.Areas, Counts.Notes, Pages,
-              static_cast<double>(PdfSize) / 1024.0);
+  std::printf("%s%s: %ld positions, %ld areas, %ld notes; %d pages, PDF %.1f KB from %.1f KB "
+              "of page content\n",
+              File, Form ? " (form)" : "", Counts.Positions, Counts.Areas, Counts.Notes, Pages,
+              static_cast<double>(PdfSize) / 1024.0, static_cast<double>(ContentBytes) / 1024.0);
   std::printf("medians of %d runs, ms:\n", Runs);
   std::printf("  load         %9.2f\n", Median(Load));
   std::printf("  layout       %9.2f\n", Median(Layout));

@@ -6,12 +6,14 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <span>
 #include <stdexcept>
 
 #include "gaeb/Exception.h"
@@ -30,13 +32,28 @@ const std::int16_t* WidthTable(TPdfFont Font) {
   return (Font == pfBold || Font == pfBoldItalic) ? HelveticaBoldWidths : HelveticaWidths;
 }
 
+// The width of a code-page byte in a table; control codes have none.
+std::int64_t ByteWidth(std::uint8_t B, const std::int16_t* Table) { return B >= 32 ? Table[B - 32] : 0; }
+
+// The widths of the characters U+0000 to U+00FF, which carry almost all text, looked up
+// directly instead of through the code page.
+struct TLatin1Widths {
+  std::int16_t Regular[256], Bold[256];
+  TLatin1Widths() {
+    for (int C = 0; C < 256; ++C) {
+      const std::uint8_t B = CharToCp1252(static_cast<char16_t>(C));
+      Regular[C] = static_cast<std::int16_t>(ByteWidth(B, HelveticaWidths));
+      Bold[C] = static_cast<std::int16_t>(ByteWidth(B, HelveticaBoldWidths));
+    }
+  }
+};
+
 // Sum of the table widths of the code units (1/1000 of the font size); control codes add 0.
 std::int64_t WidthUnits(std::u16string_view S, const std::int16_t* Table) {
+  static const TLatin1Widths Latin1;
+  const std::int16_t* Direct = Table == HelveticaBoldWidths ? Latin1.Bold : Latin1.Regular;
   std::int64_t Sum = 0;
-  for (char16_t C : S) {
-    const std::uint8_t B = CharToCp1252(C);
-    if (B >= 32) Sum += Table[B - 32];
-  }
+  for (char16_t C : S) Sum += C < 256 ? Direct[C] : ByteWidth(CharToCp1252(C), Table);
   return Sum;
 }
 
@@ -62,17 +79,18 @@ std::string Ascii(std::u16string_view S) {
 
 static_assert(PdfCompressionLevel == Z_DEFAULT_COMPRESSION);
 
-std::vector<std::uint8_t> ZlibCompress(const std::uint8_t* Data, std::size_t Size) {
+// Compresses Data into the front of Out and returns the compressed length. Out only ever
+// grows, so one buffer serves every page of a file without being allocated and cleared anew.
+std::size_t ZlibCompress(const std::uint8_t* Data, std::size_t Size, std::vector<std::uint8_t>& Out) {
   uLongf OutLen = compressBound(static_cast<uLong>(Size));
-  std::vector<std::uint8_t> Out(OutLen);
+  if (Out.size() < OutLen) Out.resize(OutLen);
   const int Rc = compress2(Out.data(), &OutLen, Data, static_cast<uLong>(Size), PdfCompressionLevel);
   if (Rc != Z_OK) {
     if (Rc == Z_MEM_ERROR) throw std::bad_alloc();
     throw Exception(u"Die Daten konnten nicht komprimiert werden (zlib-Fehler " +
                     Utf8ToUtf16(std::to_string(Rc)) + u").");
   }
-  Out.resize(OutLen);
-  return Out;
+  return OutLen;
 }
 
 std::u16string SystemReason(int Err) {
@@ -150,7 +168,7 @@ public:
     WriteAscii(Int(N) + " 0 obj\n");
   }
   void WriteAscii(std::string_view S) { Bytes.insert(Bytes.end(), S.begin(), S.end()); }
-  void WriteBytes(const std::vector<std::uint8_t>& B) { Bytes.insert(Bytes.end(), B.begin(), B.end()); }
+  void WriteBytes(std::span<const std::uint8_t> B) { Bytes.insert(Bytes.end(), B.begin(), B.end()); }
 };
 
 std::string JsAction(std::u16string_view Script) {
@@ -201,26 +219,45 @@ std::string PdfNum(float Value) {
 
 namespace {
 
-// One byte of a literal string: control and non-ASCII bytes as three octal digits, the
-// delimiters and the backslash behind a backslash.
-void AppendEscaped(std::string& R, std::uint8_t B) {
+// One byte of a literal string, written at P: control and non-ASCII bytes as three octal
+// digits, the delimiters and the backslash behind a backslash. Returns the end.
+char* PutEscaped(char* P, std::uint8_t B) {
   if (B < 0x20 || B >= 0x7F) {
-    R.push_back('\\');
-    R.push_back(static_cast<char>('0' + (B >> 6)));
-    R.push_back(static_cast<char>('0' + ((B >> 3) & 7)));
-    R.push_back(static_cast<char>('0' + (B & 7)));
+    *P++ = '\\';
+    *P++ = static_cast<char>('0' + (B >> 6));
+    *P++ = static_cast<char>('0' + ((B >> 3) & 7));
+    *P++ = static_cast<char>('0' + (B & 7));
   } else {
-    if (B == '(' || B == ')' || B == '\\') R.push_back('\\');
-    R.push_back(static_cast<char>(B));
+    if (B == '(' || B == ')' || B == '\\') *P++ = '\\';
+    *P++ = static_cast<char>(B);
   }
+  return P;
 }
 
-} // namespace
+void AppendEscaped(std::string& R, std::uint8_t B) {
+  char Buf[4];
+  R.append(Buf, PutEscaped(Buf, B));
+}
 
-namespace {
+// The ASCII characters that a literal string holds as they are.
+constexpr auto PlainAscii = [] {
+  std::array<bool, 128> T{};
+  for (int C = 0x20; C < 0x7F; ++C) T[C] = C != '(' && C != ')' && C != '\\';
+  return T;
+}();
 
+// Most text is printable ASCII that stands for itself and skips the code page. Room for the
+// longest escape of every character is made first, and what is left over cut off at the end.
 void AppendEscaped(std::string& R, std::u16string_view Text) {
-  for (char16_t C : Text) AppendEscaped(R, CharToCp1252(C));
+  const std::size_t At = R.size();
+  R.resize(At + 4 * Text.size());
+  char* const Start = R.data() + At;
+  char* P = Start;
+  for (char16_t C : Text) {
+    if (C < 0x80 && PlainAscii[C]) *P++ = static_cast<char>(C);
+    else P = PutEscaped(P, CharToCp1252(C));
+  }
+  R.resize(At + static_cast<std::size_t>(P - Start));
 }
 
 // One content line, built in place at the end of a page's content: pieces of operator text,
@@ -293,13 +330,15 @@ TPdfDocument::~TPdfDocument() = default;
 std::int32_t TPdfDocument::AddPage() {
   FPages.push_back(std::make_unique<TPdfPage>());
   FCur = FPages.back().get();
-  return PageCount() - 1;
+  FCurIndex = PageCount() - 1;
+  return FCurIndex;
 }
 
 void TPdfDocument::SelectPage(std::int32_t Index) {
   if (Index < 0 || Index >= PageCount())
     throw std::out_of_range("page index " + std::to_string(Index) + " out of range");
   FCur = FPages[static_cast<std::size_t>(Index)].get();
+  FCurIndex = Index;
 }
 
 TPdfPage& TPdfDocument::CurrentPage() {
@@ -362,9 +401,7 @@ TPdfField& TPdfDocument::AddTextField(std::u16string_view Name, float X, float Y
   CurrentPage();
   auto F = std::make_unique<TPdfField>();
   F->Name = Name;
-  F->Page = static_cast<std::int32_t>(
-      std::find_if(FPages.begin(), FPages.end(), [&](const auto& P) { return P.get() == FCur; }) -
-      FPages.begin());
+  F->Page = FCurIndex;
   F->X = X;
   F->Y = Y;
   F->W = W;
@@ -386,8 +423,7 @@ std::u16string TPdfDocument::FitText(std::u16string_view S, TPdfFont Font, float
   const std::int64_t Ellipsis = Table[0x85 - 32];
   std::size_t Len = S.size();
   while (Len > 0 && UnitsToPoints(Units + Ellipsis, Size) > MaxW) {
-    const std::uint8_t B = CharToCp1252(S[Len - 1]);
-    if (B >= 32) Units -= Table[B - 32];
+    Units -= ByteWidth(CharToCp1252(S[Len - 1]), Table);
     --Len;
   }
   std::u16string R(TrimRight(S.substr(0, Len)));
@@ -402,20 +438,19 @@ std::int32_t TPdfDocument::AddImage(TImageKind Kind, const std::vector<std::uint
   if (Data.empty()) return -1;
   try {
     std::u16string Key = PictureKey(Data);
-    for (std::size_t I = 0; I < FImages.size(); ++I) {
-      if (FImages[I]->Key == Key) {
-        PxW = FImages[I]->Width;
-        PxH = FImages[I]->Height;
-        return static_cast<std::int32_t>(I);
-      }
+    if (const auto It = FImageByKey.find(Key); It != FImageByKey.end()) {
+      PxW = FImages[static_cast<std::size_t>(It->second)]->Width;
+      PxH = FImages[static_cast<std::size_t>(It->second)]->Height;
+      return It->second;
     }
     auto Img = std::make_unique<TPdfImage>();
-    Img->Key = std::move(Key);
+    Img->Key = Key;
     bool Ok = false;
     if (Kind == ikPng) Ok = LoadPng(Data, *Img);
     else if (Kind == ikJpeg) Ok = LoadJpeg(Data, *Img);
     if (!Ok) return -1;
     FImages.push_back(std::move(Img));
+    FImageByKey.emplace(std::move(Key), ImageCount() - 1);
     PxW = FImages.back()->Width;
     PxH = FImages.back()->Height;
     return ImageCount() - 1;
@@ -438,7 +473,7 @@ bool TPdfDocument::LoadPng(const std::vector<std::uint8_t>& Data, TPdfImage& Img
   Img.Height = H;
   Img.ColorSpace = u"/DeviceRGB";
   Img.Filter = u"/FlateDecode";
-  Img.Data = ZlibCompress(Pixels.data(), Pixels.size());
+  Img.Data.resize(ZlibCompress(Pixels.data(), Pixels.size(), Img.Data));
   return true;
 }
 
@@ -578,6 +613,14 @@ std::vector<std::uint8_t> TPdfDocument::BuildFile(std::string_view CreationDate)
                  "\nendstream\nendobj\n");
   }
 
+  // The fields of every page in field order, found in one pass over the fields.
+  std::vector<std::vector<std::int64_t>> PageFields(static_cast<std::size_t>(NP));
+  for (std::int64_t J = 0; J < NF; ++J) {
+    const std::int32_t Pg = FFields[static_cast<std::size_t>(J)]->Page;
+    if (Pg >= 0 && Pg < NP) PageFields[static_cast<std::size_t>(Pg)].push_back(J);
+  }
+
+  std::vector<std::uint8_t> Z;
   for (std::int64_t I = 0; I < NP; ++I) {
     const TPdfPage& Pg = *FPages[static_cast<std::size_t>(I)];
     F.BeginObj(P0 + 2 * I);
@@ -590,19 +633,20 @@ std::vector<std::uint8_t> TPdfDocument::BuildFile(std::string_view CreationDate)
       S += ">>";
     }
     S += " >>";
-    std::string Annots;
-    for (std::int64_t J = 0; J < NF; ++J)
-      if (FFields[static_cast<std::size_t>(J)]->Page == I) Annots += Int(W0 + J) + " 0 R ";
-    if (!Annots.empty()) S += " /Annots [" + Annots + "]";
+    if (const auto& Fields = PageFields[static_cast<std::size_t>(I)]; !Fields.empty()) {
+      S += " /Annots [";
+      for (std::int64_t J : Fields) S += Int(W0 + J) + " 0 R ";
+      S += "]";
+    }
     S += " /Contents " + Int(P0 + 2 * I + 1) + " 0 R >>\nendobj\n";
     F.WriteAscii(S);
 
     F.BeginObj(P0 + 2 * I + 1);
-    const auto Z = ZlibCompress(reinterpret_cast<const std::uint8_t*>(Pg.Content.data()),
-                                Pg.Content.size());
-    F.WriteAscii("<< /Length " + Int(static_cast<std::int64_t>(Z.size())) +
+    const std::size_t ZLen = ZlibCompress(reinterpret_cast<const std::uint8_t*>(Pg.Content.data()),
+                                          Pg.Content.size(), Z);
+    F.WriteAscii("<< /Length " + Int(static_cast<std::int64_t>(ZLen)) +
                  " /Filter /FlateDecode >>\nstream\n");
-    F.WriteBytes(Z);
+    F.WriteBytes(std::span(Z.data(), ZLen));
     F.WriteAscii("\nendstream\nendobj\n");
   }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "gaeb/GaebModel.h"
@@ -105,6 +106,9 @@ private:
   std::vector<std::unique_ptr<TPdfImage>> FImages;
   std::vector<std::unique_ptr<TPdfField>> FFields;
   TPdfPage* FCur = nullptr;
+  std::int32_t FCurIndex = -1;  // the index of FCur, so a field finds its page at once
+  // Each picture's index by its key, so that a repeated picture is found at once.
+  std::unordered_map<std::u16string, std::int32_t> FImageByKey;
 
   // The current page's content text, to append one line to (a page is added when none exists).
   std::string& Content();

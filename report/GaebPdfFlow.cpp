@@ -25,18 +25,35 @@ struct TLineBuilder {
   float Indent = 0;
   float MaxW = 0;
   bool Wrapped = false;
+  // The end of the last segment's text is still a piece of the run being wrapped: while
+  // word and blanks follow each other there, only the piece's end moves, and the piece is
+  // copied into the segment once (Settle) instead of word by word.
+  const char16_t* PieceBegin = nullptr;
+  const char16_t* PieceEnd = nullptr;
+
+  void Settle() {
+    if (PieceBegin != nullptr) Segs.back().Text.append(PieceBegin, PieceEnd);
+    PieceBegin = PieceEnd = nullptr;
+  }
 
   void AddSeg(std::u16string_view Text, TRunStyle Style, float W) {
     if (Joinable && !Segs.empty() && Segs.back().Style == Style) {
-      Segs.back().Text.append(Text);
+      if (PieceEnd != Text.data()) {
+        Settle();
+        PieceBegin = Text.data();
+      }
     } else {
-      Segs.push_back(TSeg{std::u16string(Text), Style, Indent + X});
+      Settle();
+      Segs.push_back(TSeg{std::u16string(), Style, Indent + X});
+      PieceBegin = Text.data();
     }
+    PieceEnd = Text.data() + Text.size();
     X += W;
     Joinable = true;
   }
 
   void FlushLine() {
+    Settle();
     TLL& L = Lines->emplace_back();
     L.Kind = lkText;
     L.Size = Size;
