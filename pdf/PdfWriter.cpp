@@ -1,17 +1,12 @@
 #include "pdf/PdfWriter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <span>
 #include <stdexcept>
@@ -22,6 +17,7 @@
 #include "pdf/PdfClock.h"
 #include "pdf/Lookup3.h"
 #include "pdf/NumFormat.h"
+#include "pdf/PdfOutput.h"
 #include "pdf/PngDecode.h"
 
 namespace quendal {
@@ -93,62 +89,6 @@ std::size_t ZlibCompress(const std::uint8_t* Data, std::size_t Size, std::vector
   return OutLen;
 }
 
-std::u16string SystemReason(int Err) {
-  switch (Err) {
-  case EACCES:
-  case EPERM: return u"Zugriff verweigert.";
-  case ENOENT: return u"Der Ordner existiert nicht.";
-  case ENOTDIR: return u"Ein Teil des Pfades ist kein Ordner.";
-  case EISDIR: return u"Der Pfad ist ein Ordner.";
-  case EROFS: return u"Das Dateisystem ist schreibgeschützt.";
-  case ENOSPC: return u"Auf dem Datenträger ist nicht genug Speicherplatz frei.";
-  case EDQUOT: return u"Das Speicherkontingent ist erschöpft.";
-  case ENAMETOOLONG: return u"Der Dateiname ist zu lang.";
-  case EBUSY:
-  case ETXTBSY: return u"Die Datei wird von einem anderen Programm verwendet.";
-  case EFBIG: return u"Die Datei wird zu groß.";
-  case EIO: return u"Ein-/Ausgabefehler.";
-  default: break;
-  }
-  return u"Systemfehler " + Utf8ToUtf16(std::to_string(Err)) + u" (" +
-         Utf8ToUtf16(std::strerror(Err)) + u").";
-}
-
-// Creates or empties the file and writes Bytes. Nothing half-written stays behind: a failed
-// write removes the file again.
-void WriteWholeFile(const std::u16string& FileName, const std::vector<std::uint8_t>& Bytes) {
-  const std::string Path = Utf16ToUtf8(FileName);
-  const int Fd = Path.empty() ? -1 : ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (Fd < 0) {
-    const int Err = Path.empty() ? ENOENT : errno;
-    throw EFCreateError(u"Die Datei \u201E" + FileName + u"\u201C kann nicht erstellt werden: " +
-                        SystemReason(Err));
-  }
-  std::size_t Done = 0;
-  int Err = 0;
-  while (Done < Bytes.size()) {
-    const ssize_t N = ::write(Fd, Bytes.data() + Done, Bytes.size() - Done);
-    if (N < 0) {
-      if (errno == EINTR) continue;
-      Err = errno;
-      break;
-    }
-    if (N == 0) {
-      Err = EIO;
-      break;
-    }
-    Done += static_cast<std::size_t>(N);
-  }
-  struct stat St {};
-  const bool Regular = ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode);
-  if (::close(Fd) != 0 && Err == 0 && errno != EINTR) Err = errno;
-  if (Err != 0) {
-    if (Regular) ::unlink(Path.c_str());  // never a device or pipe the user named
-    throw Exception(u"Die Datei \u201E" + FileName +
-                    u"\u201C konnte nicht vollständig geschrieben werden: " + SystemReason(Err));
-  }
-}
-
 std::string LocalTimestamp() {
   const std::tm Tm = LocalTime(PdfClockNow());
   char Buf[32];
@@ -156,19 +96,39 @@ std::string LocalTimestamp() {
   return Buf;
 }
 
-// The output buffer of one save with the offsets of its objects.
+// The bytes of one save on their way to the file, with the offsets of the objects. They go
+// out whenever a megabyte has gathered, so the whole file is never held in memory.
 class TFileBuffer {
 public:
-  std::vector<std::uint8_t> Bytes;
+  explicit TFileBuffer(TPdfOutput& AOut) : Out(AOut) { Bytes.reserve(Chunk + Chunk / 4); }
+
   std::vector<std::uint64_t> Offsets;  // entry n - 1: offset of object n
 
+  std::uint64_t Pos() const { return Done + Bytes.size(); }
   void BeginObj(std::int64_t N) {
     while (static_cast<std::int64_t>(Offsets.size()) < N) Offsets.push_back(0);
-    Offsets[static_cast<std::size_t>(N - 1)] = Bytes.size();
+    Offsets[static_cast<std::size_t>(N - 1)] = Pos();
     WriteAscii(Int(N) + " 0 obj\n");
   }
-  void WriteAscii(std::string_view S) { Bytes.insert(Bytes.end(), S.begin(), S.end()); }
-  void WriteBytes(std::span<const std::uint8_t> B) { Bytes.insert(Bytes.end(), B.begin(), B.end()); }
+  void WriteAscii(std::string_view S) {
+    Bytes.insert(Bytes.end(), S.begin(), S.end());
+    if (Bytes.size() >= Chunk) Flush();
+  }
+  void WriteBytes(std::span<const std::uint8_t> B) {
+    Bytes.insert(Bytes.end(), B.begin(), B.end());
+    if (Bytes.size() >= Chunk) Flush();
+  }
+  void Flush() {
+    Out.Write(Bytes.data(), Bytes.size());
+    Done += Bytes.size();
+    Bytes.clear();
+  }
+
+private:
+  static constexpr std::size_t Chunk = 1 << 20;
+  TPdfOutput& Out;
+  std::vector<std::uint8_t> Bytes;
+  std::uint64_t Done = 0;
 };
 
 std::string JsAction(std::u16string_view Script) {
@@ -327,8 +287,15 @@ std::u16string PictureKey(const std::vector<std::uint8_t>& Data) {
 TPdfDocument::TPdfDocument() = default;
 TPdfDocument::~TPdfDocument() = default;
 
+void TPdfDocument::LeaveCurrentPage() {
+  // A page's content grows by doubling; what it does not use is given back when drawing moves
+  // on, as all pages are held until the file is written.
+  if (FCur != nullptr) FCur->Content.shrink_to_fit();
+}
+
 std::int32_t TPdfDocument::AddPage() {
   FPages.push_back(std::make_unique<TPdfPage>());
+  LeaveCurrentPage();
   FCur = FPages.back().get();
   FCurIndex = PageCount() - 1;
   return FCurIndex;
@@ -337,6 +304,7 @@ std::int32_t TPdfDocument::AddPage() {
 void TPdfDocument::SelectPage(std::int32_t Index) {
   if (Index < 0 || Index >= PageCount())
     throw std::out_of_range("page index " + std::to_string(Index) + " out of range");
+  if (FCurIndex != Index) LeaveCurrentPage();
   FCur = FPages[static_cast<std::size_t>(Index)].get();
   FCurIndex = Index;
 }
@@ -513,7 +481,7 @@ bool TPdfDocument::LoadJpeg(const std::vector<std::uint8_t>& Data, TPdfImage& Im
   return Img.Width > 0 && Img.Height > 0;
 }
 
-std::vector<std::uint8_t> TPdfDocument::BuildFile(std::string_view CreationDate) const {
+void TPdfDocument::WriteFile(TPdfOutput& Out, std::string_view CreationDate) const {
   const auto NI = static_cast<std::int64_t>(FImages.size());
   const auto NF = static_cast<std::int64_t>(FFields.size());
   const auto NP = static_cast<std::int64_t>(FPages.size());
@@ -521,7 +489,7 @@ std::vector<std::uint8_t> TPdfDocument::BuildFile(std::string_view CreationDate)
   const std::int64_t P0 = 8 + NI + 2 * NF;
   const std::int64_t Size = P0 + 2 * NP;
 
-  TFileBuffer F;
+  TFileBuffer F(Out);
   F.WriteAscii("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
 
   F.BeginObj(1);
@@ -650,7 +618,7 @@ std::vector<std::uint8_t> TPdfDocument::BuildFile(std::string_view CreationDate)
     F.WriteAscii("\nendstream\nendobj\n");
   }
 
-  const std::uint64_t XrefPos = F.Bytes.size();
+  const std::uint64_t XrefPos = F.Pos();
   std::string X = "xref\n0 " + Int(Size) + "\n0000000000 65535 f\r\n";
   for (std::uint64_t Off : F.Offsets) {
     char Entry[32];
@@ -660,12 +628,14 @@ std::vector<std::uint8_t> TPdfDocument::BuildFile(std::string_view CreationDate)
   F.WriteAscii(X);
   F.WriteAscii("trailer\n<< /Size " + Int(Size) + " /Root 1 0 R /Info 7 0 R >>\nstartxref\n" +
                std::to_string(XrefPos) + "\n%%EOF\n");
-  return std::move(F.Bytes);
+  F.Flush();
 }
 
 void TPdfDocument::SaveToFile(const std::u16string& FileName) {
   if (FPages.empty()) AddPage();
-  WriteWholeFile(FileName, BuildFile(LocalTimestamp()));
+  TPdfOutput Out(FileName);
+  WriteFile(Out, LocalTimestamp());
+  Out.Commit();
 }
 
 } // namespace quendal

@@ -18,6 +18,8 @@ namespace quendal {
 // The zlib level of every compressed stream the writer makes: zlib's default.
 inline constexpr int PdfCompressionLevel = -1;
 
+class TPdfOutput;
+
 // Resource name "/F" + ordinal + 1.
 enum TPdfFont : std::uint8_t { pfRegular, pfBold, pfItalic, pfBoldItalic };
 
@@ -90,8 +92,9 @@ public:
   static float TextWidth(std::u16string_view S, TPdfFont Font, float Size);
   static std::u16string FitText(std::u16string_view S, TPdfFont Font, float Size, float MaxW);
 
-  // Writes the whole file. A file that cannot be created raises EFCreateError; a failed write
-  // raises Exception and removes the partial file.
+  // Writes the whole file. It replaces an existing file of that name only once it is complete:
+  // a file that cannot be created raises EFCreateError, a failed write raises Exception, and
+  // either way an earlier file stays as it was and nothing half-written is left.
   void SaveToFile(const std::u16string& FileName);
 
   // Read access to what the document holds.
@@ -113,9 +116,10 @@ private:
   // The current page's content text, to append one line to (a page is added when none exists).
   std::string& Content();
   TPdfPage& CurrentPage();
+  void LeaveCurrentPage();
   static bool LoadPng(const std::vector<std::uint8_t>& Data, TPdfImage& Img);
   static bool LoadJpeg(const std::vector<std::uint8_t>& Data, TPdfImage& Img);
-  std::vector<std::uint8_t> BuildFile(std::string_view CreationDate) const;
+  void WriteFile(TPdfOutput& Out, std::string_view CreationDate) const;
 };
 
 // The number text of coordinates, sizes, widths and grey levels: "0.###", invariant.

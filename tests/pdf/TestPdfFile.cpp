@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "PdfTestUtil.h"
 #include "gaeb/Exception.h"
@@ -306,33 +309,77 @@ TEST(PdfFile, CannotCreate) {
   EXPECT_FALSE(std::filesystem::exists(T / "missing"));
 }
 
-// A write that fails half-way (here: the file size limit of the process) leaves no file behind.
+// A write that fails half-way (here: the file size limit of the process) leaves nothing
+// half-written behind, and an earlier file of the same name keeps every byte it had.
 TEST(PdfFileDeathTest, FailedWriteLeavesNothing) {
+  for (const bool Earlier : {false, true}) {
+    TTempDir T;
+    const auto P = T / "partial.pdf";
+    std::string Before;
+    if (Earlier) {
+      TPdfDocument Old;
+      Old.Title = u"earlier";
+      Old.SaveToFile(Utf8ToUtf16(P.string()));
+      Before = AsString(ReadBytes(P));
+    }
+    EXPECT_EXIT(
+        {
+          std::signal(SIGXFSZ, SIG_IGN);
+          rlimit L{};
+          L.rlim_cur = L.rlim_max = 200;
+          setrlimit(RLIMIT_FSIZE, &L);
+          TPdfDocument D;
+          D.Title = std::u16string(1000, u'x');
+          int Code = 3;
+          try {
+            D.SaveToFile(Utf8ToUtf16(P.string()));
+          } catch (const EFCreateError&) {
+            Code = 2;
+          } catch (const Exception& E) {
+            Code = E.Message().find(u"konnte nicht vollständig geschrieben werden: Die Datei wird zu groß.") !=
+                           std::u16string::npos
+                       ? 0
+                       : 1;
+          }
+          std::_Exit(Code);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << (Earlier ? "with an earlier file" : "without an earlier file");
+    std::vector<std::string> Left;
+    for (const auto& E : std::filesystem::directory_iterator(T.Path()))
+      Left.push_back(E.path().filename().string());
+    EXPECT_EQ(Left, Earlier ? std::vector<std::string>{"partial.pdf"} : std::vector<std::string>{});
+    if (Earlier) {
+      EXPECT_EQ(AsString(ReadBytes(P)), Before);
+    }
+  }
+}
+
+// A symbolic link keeps pointing at its file, which gets the new PDF; a named pipe cannot be
+// replaced and receives the PDF as it is written.
+TEST(PdfFile, LinkAndPipeTargets) {
   TTempDir T;
-  const auto P = T / "partial.pdf";
-  EXPECT_EXIT(
-      {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit L{};
-        L.rlim_cur = L.rlim_max = 200;
-        setrlimit(RLIMIT_FSIZE, &L);
-        TPdfDocument D;
-        D.Title = std::u16string(1000, u'x');
-        int Code = 3;
-        try {
-          D.SaveToFile(Utf8ToUtf16(P.string()));
-        } catch (const EFCreateError&) {
-          Code = 2;
-        } catch (const Exception& E) {
-          Code = E.Message().find(u"konnte nicht vollständig geschrieben werden: Die Datei wird zu groß.") !=
-                         std::u16string::npos
-                     ? 0
-                     : 1;
-        }
-        std::_Exit(Code);
-      },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_FALSE(std::filesystem::exists(P));
+  const auto Real = T / "real.pdf", Link = T / "link.pdf", Pipe = T / "pipe.pdf";
+  std::ofstream(Real) << "old";
+  std::filesystem::create_symlink(Real, Link);
+  TPdfDocument D;
+  D.SaveToFile(Utf8ToUtf16(Link.string()));
+  EXPECT_TRUE(std::filesystem::is_symlink(Link));
+  EXPECT_EQ(AsString(ReadBytes(Real)).substr(0, 8), "%PDF-1.4");
+
+  ASSERT_EQ(::mkfifo(Pipe.c_str(), 0600), 0);
+  std::string Received;
+  std::thread Reader([&] { Received = ReadAll(Pipe); });
+  try {
+    D.SaveToFile(Utf8ToUtf16(Pipe.string()));
+  } catch (const std::exception& E) {
+    ADD_FAILURE() << E.what();
+    std::ofstream{Pipe};  // lets the reader see the end
+  }
+  Reader.join();
+  EXPECT_TRUE(std::filesystem::is_fifo(Pipe));
+  EXPECT_EQ(Received.substr(0, 8), "%PDF-1.4");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(T.Path()), {}), 3);
 }
 
 // Real readers: qpdf's structure check, the text that pdftotext finds, pdfinfo's metadata.
