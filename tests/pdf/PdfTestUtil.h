@@ -63,6 +63,20 @@ inline bool HaveTool(const std::string& Name) {
   return RunCommand("command -v " + Name, Out) == 0;
 }
 
+// Whether this run is CI's, where every tool the tests use must be installed.
+inline bool InCi() {
+  const char* Ci = std::getenv("CI");
+  return Ci != nullptr && std::string(Ci) == "true";
+}
+
+// Opens a test that needs a command-line tool: without it the test fails in CI and is skipped
+// with a message elsewhere.
+#define REQUIRE_TOOL(Name)                                                                    \
+  if (!::quendal::test::HaveTool(Name)) {                                                    \
+    if (::quendal::test::InCi()) FAIL() << (Name) << " is missing (scripts/setup.sh installs it)"; \
+    GTEST_SKIP() << (Name) << " is missing (scripts/setup.sh installs it)";                   \
+  }
+
 inline std::string Quote(const std::filesystem::path& P) {
   std::string R = "'";
   for (char C : P.string()) {

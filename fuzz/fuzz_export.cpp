@@ -1,0 +1,66 @@
+// The whole conversion on arbitrary bytes: OpenGaebFile reads them as a file, and a bill that
+// loads is exported with ExportPdf in both modes into a temporary folder. Loading may refuse
+// the bytes with an Exception; a loaded bill must convert in both modes into a complete file,
+// and nothing but that file may be left in the folder. Run e.g.
+//   build-fuzz/fuzz/fuzz_export -max_len=65536 -max_total_time=900 fuzz/corpus-work/export \
+//     fuzz/corpus/p2000 fuzz/corpus/export ../shared/samples/*
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "gaeb/Exception.h"
+#include "gaeb/GaebCodepage.h"
+#include "gaeb/GaebReader.h"
+#include "report/GaebPdf.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* What) {
+  std::fprintf(stderr, "fuzz_export: %s\n", What);
+  std::abort();
+}
+
+const std::filesystem::path& Folder() {
+  static const std::filesystem::path F = [] {
+    std::string T = (std::filesystem::temp_directory_path() / "quendal-fuzz-export-XXXXXX").string();
+    if (::mkdtemp(T.data()) == nullptr) Fail("no temporary folder");
+    return std::filesystem::path(T);
+  }();
+  return F;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+  const auto In = Folder() / "bill.x83";
+  const auto Out = Folder() / "bill.pdf";
+  std::ofstream(In, std::ios::binary).write(reinterpret_cast<const char*>(Data), std::streamsize(Size));
+  std::unique_ptr<quendal::TGaebDoc> Doc;
+  try {
+    Doc = quendal::OpenGaebFile(quendal::Utf8ToUtf16(In.string()));
+  } catch (const quendal::Exception&) {
+    return 0;
+  }
+  for (const bool Form : {false, true}) {
+    try {
+      quendal::ExportPdf(*Doc, quendal::Utf8ToUtf16(Out.string()), u"bill.x83", Form);
+    } catch (const std::exception& E) {
+      std::fprintf(stderr, "%s\n", E.what());
+      Fail("a loaded bill did not convert");
+    }
+    std::ifstream Pdf(Out, std::ios::binary);
+    const std::string Bytes{std::istreambuf_iterator<char>(Pdf), {}};
+    if (Bytes.compare(0, 8, "%PDF-1.4") != 0 || Bytes.size() < 6 ||
+        Bytes.compare(Bytes.size() - 6, 6, "%%EOF\n") != 0)
+      Fail("the PDF is not complete");
+  }
+  if (std::distance(std::filesystem::directory_iterator(Folder()), {}) != 2)
+    Fail("something besides the bill and its PDF was left in the folder");
+  std::filesystem::remove(Out);
+  return 0;
+}
