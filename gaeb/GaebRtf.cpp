@@ -168,6 +168,17 @@ TRichParas TRtfParser::Parse(std::u16string_view ARtf) {
       ++FP;
       break;
     default:
+      if (FSt.Dest == dNormal && !FSt.Hidden && FPendingSkip == 0) {
+        // Plain visible text up to the next control, group or line end goes to the builder in
+        // one piece rather than character by character.
+        std::size_t E = FP + 1;
+        while (E < FLen && FS[E] != u'{' && FS[E] != u'}' && FS[E] != u'\\' && FS[E] != u'\0' &&
+               FS[E] != u'\r' && FS[E] != u'\n')
+          ++E;
+        FB->AddText(FS.substr(FP, E - FP), FSt.Style);
+        FP = E;
+        break;
+      }
       HandleChar(C);
       ++FP;
       break;
