@@ -63,6 +63,27 @@ inline bool HaveTool(const std::string& Name) {
   return RunCommand("command -v " + Name, Out) == 0;
 }
 
+// The first of the tools that is not installed, or empty.
+inline std::string MissingTool(std::initializer_list<const char*> Names) {
+  for (const char* N : Names)
+    if (!HaveTool(N)) return N;
+  return {};
+}
+
+inline bool InCI() {
+  const char* C = std::getenv("CI");
+  return C != nullptr && std::string(C) == "true";
+}
+
+// A test that needs a real reader or viewer: in CI a missing tool is a failure, elsewhere the
+// test skips and says why.
+#define REQUIRE_TOOLS(...)                                                                    \
+  if (const std::string Missing_ = ::quendal::test::MissingTool({__VA_ARGS__});              \
+      !Missing_.empty()) {                                                                    \
+    if (::quendal::test::InCI()) FAIL() << Missing_ << " missing (scripts/setup.sh installs it)"; \
+    GTEST_SKIP() << Missing_ << " missing (scripts/setup.sh installs it)";                    \
+  }
+
 inline std::string Quote(const std::filesystem::path& P) {
   std::string R = "'";
   for (char C : P.string()) {
