@@ -120,7 +120,10 @@ TEST_P(ReportCorpus, ConvertsAndReadsBack) {
   try {
     Doc = OpenGaebFile(Utf8ToUtf16(Source.string()));
   } catch (const Exception& E) {
-    GTEST_SKIP() << "lädt nicht: " << E.what();
+    // Not a bill the readers take (GAEB 90): refused with a message, and nothing to print.
+    EXPECT_FALSE(E.Message().empty());
+    RecordProperty("refused", E.what());
+    return;
   }
   TTempDir T;
   const auto Pdf = T / "out.pdf";
