@@ -25,6 +25,11 @@ enum class TViewer { PdfJs, MuPdf };
 
 inline const char* ViewerName(TViewer V) { return V == TViewer::PdfJs ? "pdf.js" : "MuPDF"; }
 
+// Names the instances of a test run once per viewer.
+inline std::string ViewerTestName(const testing::TestParamInfo<TViewer>& I) {
+  return I.param == TViewer::PdfJs ? "PdfJs" : "MuPdf";
+}
+
 // Field name and the text typed into it, in typing order. An empty text clears the field.
 using TFieldSets = std::vector<std::pair<std::string, std::string>>;
 

@@ -94,5 +94,4 @@ TEST_P(Formcheck, ViewerOpensEveryKindOfFile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Viewers, Formcheck, testing::Values(TViewer::PdfJs, TViewer::MuPdf),
-                         [](const auto& I) { return I.param == TViewer::PdfJs ? "PdfJs" : "MuPdf"; });
+INSTANTIATE_TEST_SUITE_P(Viewers, Formcheck, testing::Values(TViewer::PdfJs, TViewer::MuPdf), ViewerTestName);
