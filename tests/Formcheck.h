@@ -1,10 +1,10 @@
 #pragma once
 // Real PDF viewers for the form tests, through the project's tool formcheck: Mozilla pdf.js
-// (its script sandbox under Node) and MuPDF. A test types into fields as a bidder would and
-// reads back what the viewer shows. scripts/setup.sh installs both viewers, and in CI a
-// missing one fails the test. pdf.js needs Node >= 20.19; on a machine that cannot have it
-// the pdf.js tests skip and say so, and MuPDF alone checks the form: its engine script then
-// runs straight under mutool.
+// (its script sandbox under Node, or its viewer page in headless Chromium) and MuPDF. A test
+// types into fields as a bidder would and reads back what the viewer shows. scripts/setup.sh
+// installs the viewers, and in CI a missing one fails the test. pdf.js needs Node >= 20.19;
+// on a machine that cannot have it the pdf.js tests skip and say so, and MuPDF alone checks
+// the form: its engine script then runs straight under mutool.
 
 #include <gtest/gtest.h>
 
@@ -21,13 +21,22 @@
 
 namespace quendal::test {
 
-enum class TViewer { PdfJs, MuPdf };
+// PdfJs runs pdf.js' script sandbox under Node (about 0.7 s a run); PdfJsPage its viewer
+// page with the minified sandbox in Chromium (about 5 s); MuPdf MuPDF's form scripts.
+enum class TViewer { PdfJs, PdfJsPage, MuPdf };
 
-inline const char* ViewerName(TViewer V) { return V == TViewer::PdfJs ? "pdf.js" : "MuPDF"; }
+inline const char* ViewerName(TViewer V) {
+  switch (V) {
+    case TViewer::PdfJs: return "pdf.js";
+    case TViewer::PdfJsPage: return "pdf.js page in Chromium";
+    case TViewer::MuPdf: break;
+  }
+  return "MuPDF";
+}
 
 // Names the instances of a test run once per viewer.
 inline std::string ViewerTestName(const testing::TestParamInfo<TViewer>& I) {
-  return I.param == TViewer::PdfJs ? "PdfJs" : "MuPdf";
+  return I.param == TViewer::PdfJs ? "PdfJs" : I.param == TViewer::PdfJsPage ? "PdfJsPage" : "MuPdf";
 }
 
 // Field name and the text typed into it, in typing order. An empty text clears the field.
@@ -180,9 +189,12 @@ public:
                            std::filesystem::exists(Home() / "node_modules" / "pdfjs-dist") &&
                            std::filesystem::exists(Home() / ".stamp");
     const std::string Wrapper = "FORMCHECK_NO_APT=1 bash " + Quote(Dir / "formcheck");
-    if (V == TViewer::PdfJs) {
-      if (Installed) {
-        FCmd = Wrapper + " --engine node";
+    if (V != TViewer::MuPdf) {
+      if (Installed && V == TViewer::PdfJsPage && !std::filesystem::exists("/usr/bin/chromium")) {
+        FMissing = "chromium is missing (scripts/setup.sh installs it with formcheck)";
+        FRequired = InCI();
+      } else if (Installed) {
+        FCmd = Wrapper + (V == TViewer::PdfJs ? " --engine node" : " --engine browser");
       } else if (NodeRunsPdfJs()) {
         FMissing = "formcheck is not installed (scripts/setup.sh installs it)";
         FRequired = InCI();

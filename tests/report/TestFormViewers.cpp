@@ -198,6 +198,14 @@ TEST_P(FormViewers, SamplesCalculate) {
   EXPECT_TRUE(NoQuantity);
 }
 
+// The viewer page itself types and tabs in Chromium, with the minified script sandbox whose
+// own top-level names are short: a script that declared its names globally was refused
+// there whole. One bill, as each run takes seconds.
+TEST(FormViewerPage, OwnBillCalculates) {
+  REQUIRE_VIEWER(V, TViewer::PdfJsPage);
+  CheckForm(V, std::filesystem::path(QUENDAL_TEST_DATA) / "report" / "form-mixed.x83");
+}
+
 INSTANTIATE_TEST_SUITE_P(Viewers, FormViewers, testing::Values(TViewer::PdfJs, TViewer::MuPdf), ViewerTestName);
 
 } // namespace
