@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ inline const char* ViewerName(TViewer V) {
   }
   return "MuPDF";
 }
+
+// How gtest and ctest show a viewer parameter.
+inline void PrintTo(TViewer V, std::ostream* Os) { *Os << ViewerName(V); }
 
 // Names the instances of a test run once per viewer.
 inline std::string ViewerTestName(const testing::TestParamInfo<TViewer>& I) {

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers shared by the PDF writer tests: fixtures, inflating,
-// and running the command-line PDF tools.
+// Helpers shared by the PDF writer tests: fixtures and inflating; the command-line PDF
+// tools run through TestTools.h.
 
 #include <gtest/gtest.h>
 #include <zlib.h>
