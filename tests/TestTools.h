@@ -1,9 +1,11 @@
 #pragma once
 // Running the command-line tools that check what the tests write (PDF readers and viewers).
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -47,3 +49,22 @@ inline bool InCI() {
 }
 
 } // namespace quendal::test
+
+// Stops a test that needs the command-line tools Names (blank-separated): in CI as a failure,
+// elsewhere as a skip that says what to install.
+#define REQUIRE_TOOLS(Names)                                                                   \
+  do {                                                                                         \
+    std::string Missing_;                                                                      \
+    std::string_view All_ = Names;                                                             \
+    while (!All_.empty()) {                                                                    \
+      const std::size_t End_ = std::min(All_.find(' '), All_.size());                          \
+      const std::string Tool_(All_.substr(0, End_));                                           \
+      if (!Tool_.empty() && !quendal::test::HaveTool(Tool_)) Missing_ += " " + Tool_;          \
+      All_.remove_prefix(std::min(End_ + 1, All_.size()));                                     \
+    }                                                                                          \
+    if (!Missing_.empty()) {                                                                   \
+      if (quendal::test::InCI()) FAIL() << "missing in CI:" << Missing_;                       \
+      GTEST_SKIP() << "missing:" << Missing_ << " (scripts/setup.sh installs it)";             \
+    }                                                                                          \
+  } while (0)
+
