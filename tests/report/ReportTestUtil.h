@@ -65,6 +65,11 @@ inline std::filesystem::path Execute(TReport& R, const TTempDir& T,
   return P;
 }
 
+// A calculation script as its field carries it: run in a function of its own.
+inline std::u16string FieldCalc(const std::u16string& Script) {
+  return u"(function(){" + Script + u"}).call(this);";
+}
+
 // A text as the PDF shows it: characters outside Windows-1252 become "?". UTF-8.
 inline std::string Printed(std::u16string_view S) {
   std::u16string R;

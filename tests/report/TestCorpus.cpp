@@ -114,7 +114,7 @@ class ReportCorpus : public testing::TestWithParam<std::string> {};
 
 TEST_P(ReportCorpus, ConvertsAndReadsBack) {
   if (GetParam().empty()) GTEST_SKIP() << "Beispieldateien nicht vorhanden (" << Samples << ")";
-  REQUIRE_TOOLS("qpdf", "pdftotext");
+  REQUIRE_TOOLS("qpdf pdftotext");
   const fs::path Source = GetParam();
   std::unique_ptr<TGaebDoc> Doc;
   try {

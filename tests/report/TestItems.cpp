@@ -241,9 +241,9 @@ TEST(ReportScripts, QuantityInThePositionScript) {
     const std::u16string No = Utf8ToUtf16(std::to_string(I + 1));
     const TPdfField& GP = Pdf.Field(static_cast<std::int32_t>(2 * I + 1));
     EXPECT_EQ(GP.Name, u"GP_" + No);
-    EXPECT_EQ(GP.Calc, Prefix + u"var e=n(\"EP_" + No +
-                           u"\");event.value=(e===null)?\"\":Math.round(e*" + Cases[I].second +
-                           u"*100)/100;");
+    EXPECT_EQ(GP.Calc, FieldCalc(Prefix + u"var e=n(\"EP_" + No +
+                                 u"\");event.value=(e===null)?\"\":Math.round(e*" +
+                                 Cases[I].second + u"*100)/100;"));
   }
 }
 
@@ -263,7 +263,7 @@ std::string NestedBill(bool Priced) {
 
 // The walk over the bill goes as deep as the readers let a bill nest, on both looks.
 TEST(ReportItems, TwoHundredFiftySixNestedAreas) {
-  REQUIRE_TOOLS("qpdf", "pdftotext");
+  REQUIRE_TOOLS("qpdf pdftotext");
   TTempDir T;
   auto Priced = OpenGaebFile(T.Write("priced.p84", NestedBill(true)));
   const auto PricedPdf = T / "priced.pdf";
@@ -292,13 +292,13 @@ TEST(ReportItems, TwoHundredFiftySixNestedAreas) {
   const TPdfDocument& Pdf = TA::Pdf(R);
   ASSERT_EQ(Pdf.FieldCount(), 2 + 256 + 256 + 5);
   EXPECT_EQ(Pdf.Field(2).Name, u"Summe_1");
-  EXPECT_EQ(Pdf.Field(2).Calc, TA::SumScript({u"GP_1"}));
+  EXPECT_EQ(Pdf.Field(2).Calc, FieldCalc(TA::SumScript({u"GP_1"})));
   EXPECT_EQ(Pdf.Field(257).Name, u"Summe_256");
-  EXPECT_EQ(Pdf.Field(257).Calc, TA::SumScript({u"Summe_255"}));
+  EXPECT_EQ(Pdf.Field(257).Calc, FieldCalc(TA::SumScript({u"Summe_255"})));
   EXPECT_EQ(Pdf.Field(258).Name, u"Z_Summe_256");
   EXPECT_EQ(Pdf.Field(513).Name, u"Z_Summe_1");
   EXPECT_EQ(Pdf.Field(514).Name, u"Netto");
-  EXPECT_EQ(Pdf.Field(514).Calc, TA::SumScript({u"Summe_256"}));
+  EXPECT_EQ(Pdf.Field(514).Calc, FieldCalc(TA::SumScript({u"Summe_256"})));
 }
 
 } // namespace

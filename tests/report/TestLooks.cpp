@@ -268,7 +268,9 @@ TEST(ReportLooks, WithoutPrices) {
 
 // The quoted names in a script: the fields it reads.
 std::vector<std::string> NamesRead(const std::u16string& Script) {
-  const std::string S = Utf16ToUtf8(Script.substr(std::min(Script.size(), ScriptPrefix.size())));
+  const std::size_t Own = Script.find(ScriptPrefix);
+  const std::string S =
+      Own == std::u16string::npos ? std::string() : Utf16ToUtf8(Script.substr(Own + ScriptPrefix.size()));
   std::vector<std::string> R;
   const std::regex Quoted("\"([A-Za-z_0-9]+)\"");
   for (auto It = std::sregex_iterator(S.begin(), S.end(), Quoted); It != std::sregex_iterator(); ++It)
@@ -348,7 +350,7 @@ TEST(ReportLooks, FillableForm) {
     const TOp& A = *FindText(D.Pages[static_cast<std::size_t>(Pg)], W.Anchor);
     EXPECT_NEAR(F.X, W.X, 0.01);
     EXPECT_NEAR(F.W, W.W, 0.01);
-    EXPECT_EQ(F.Calc, W.Calc);
+    EXPECT_EQ(F.Calc, W.Calc.empty() ? W.Calc : FieldCalc(W.Calc));
     if (W.Look == Text) {
       // Just above the place rule, which lies 10 above the caption's baseline.
       EXPECT_NEAR(F.Y, A.Y - 10 - 15, 0.01);
