@@ -103,8 +103,9 @@ void Walk(const TItemList& Items, int Level, const std::function<void(const TGae
 }
 
 // One line to find, in document order: a line that begins with Lead (an ordinal number) and
-// then Start (compared without blanks, since a long ordinal number may run into the text), and,
-// when Amount is set, ends with it: on that line, or on one of the lines before the next anchor.
+// then Start (compared without blanks, since a long ordinal number may run into the text). A
+// sum line (AmountOnLine) holds nothing but these and Amount; a position's Amount ends one of
+// the lines before the next anchor.
 struct TAnchor {
   std::string Lead, Start, Amount;
   bool AmountOnLine = false;
@@ -160,7 +161,8 @@ TEST_P(ReportCorpus, ConvertsAndReadsBack) {
   std::u16string Project = Doc->PrjBez.empty() ? Doc->PrjName : Doc->PrjBez;
   if (!Doc->PrjBez.empty() && !Doc->PrjName.empty()) Project += u" (" + Doc->PrjName + u")";
   std::u16string Client;
-  for (const auto& L : Doc->AGAdresse) Client += L + u"\n";
+  for (std::size_t I = 0; I < Doc->AGAdresse.size(); ++I)
+    Client += (I > 0 ? u"\n" : u"") + Doc->AGAdresse[I];
   std::u16string Format = Doc->SourceFormat;
   if (!Doc->DP.empty()) Format += u", DA " + Doc->DP + u" \u2013 " + PhaseName(Doc->DP);
   const std::pair<std::u16string, std::u16string> Rows[] = {
@@ -235,7 +237,7 @@ TEST_P(ReportCorpus, ConvertsAndReadsBack) {
             {Shown(I.OZ), NoBlanks(Shown(Label)), Priced ? Money(I.Total()) : "", true});
       },
       [](const TGaebItem&) {});
-  Anchors.push_back({{}, "Gesamtsummenetto", Priced ? Money(Doc->Total()) : "", true});
+  Anchors.push_back({{}, NoBlanks("Gesamtsumme netto"), Priced ? Money(Doc->Total()) : "", true});
 
   const std::vector<std::string> Lines = SplitLines(Text);
   // Where each anchor was found: its first line and the line after the last one it took.
@@ -260,14 +262,19 @@ TEST_P(ReportCorpus, ConvertsAndReadsBack) {
   }
   for (std::size_t I = 0; I < Anchors.size(); ++I) {
     const TAnchor& A = Anchors[I];
-    if (A.Amount.empty()) continue;
     const auto [First, Last] = Found[I];
-    const std::size_t End = A.AmountOnLine ? Last : Found[I + 1].first;
+    if (A.AmountOnLine) {
+      // A sum or summary line holds its label and its amount, nothing else.
+      std::string Whole;
+      for (std::size_t K = First; K < Last; ++K) Whole += NoBlanks(Lines[K]);
+      EXPECT_EQ(Whole, NoBlanks(A.Lead) + A.Start + NoBlanks(A.Amount));
+      continue;
+    }
+    if (A.Amount.empty()) continue;
     bool Ok = false;
-    for (std::size_t K = First; K < End && !Ok; ++K)
+    for (std::size_t K = First; K < Found[I + 1].first && !Ok; ++K)
       Ok = Lines[K] == A.Amount || EndsWith(Lines[K], " " + A.Amount);
-    EXPECT_TRUE(Ok) << A.Lead << " " << A.Start << ": " << A.Amount << " not found on\n"
-                    << Lines[First];
+    EXPECT_TRUE(Ok) << A.Lead << " " << A.Start << ": " << A.Amount << " not found";
   }
 }
 
