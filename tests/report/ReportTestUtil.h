@@ -151,8 +151,9 @@ inline std::vector<TOp> PageOps(const TPdfDocument& Pdf, std::int32_t Page) {
       Op.Size = detail::Num(Head[2]);
       Op.X = detail::Num(Head[4]);
       Op.Y = PH - detail::Num(Head[5]);
-      Op.Str = detail::Unescape(
-          std::string_view(Line).substr(Open + 5, Line.size() - Open - 5 - std::string(") Tj ET").size()));
+      const std::size_t Tail = std::string_view(") Tj ET").size();
+      Op.Str =
+          detail::Unescape(std::string_view(Line).substr(Open + 5, Line.size() - Open - 5 - Tail));
       Op.Gray = Fill;
       Ops.push_back(Op);
     } else if (W.size() == 13 && W[1] == "G" && W[9] == "l") {  // g G w w x y m x y l S 0 G

@@ -151,8 +151,8 @@ TEST_P(ReportCorpus, ConvertsAndReadsBack) {
   const std::string RightTitle = Shown(TPdfDocument::FitText(Right, pfBold, 9, 250));
   for (int I = 0; I < N; ++I) {
     const std::string& P = Pages[static_cast<std::size_t>(I)];
-    EXPECT_NE(P.find("Seite " + std::to_string(I + 1) + " von " + std::to_string(N)), std::string::npos)
-        << "page " << I + 1;
+    const std::string PageNo = "Seite " + std::to_string(I + 1) + " von " + std::to_string(N);
+    EXPECT_NE(P.find(PageNo), std::string::npos) << PageNo;
     EXPECT_NE(P.find(LeftTitle), std::string::npos) << LeftTitle << " on page " << I + 1;
     EXPECT_NE(P.find(RightTitle), std::string::npos) << RightTitle << " on page " << I + 1;
   }
@@ -230,8 +230,9 @@ TEST_P(ReportCorpus, ConvertsAndReadsBack) {
       Doc->Items, 0,
       [&](const TGaebItem& I, int Level) {
         if (I.Kind != gkBereich) return;
-        const std::u16string Label = TPdfDocument::FitText(
-            I.Kurztext, Level == 0 ? pfBold : pfRegular, 9, 355 - 12.0f * static_cast<float>(Level));
+        const float Indent = 12.0f * static_cast<float>(Level);
+        const std::u16string Label =
+            TPdfDocument::FitText(I.Kurztext, Level == 0 ? pfBold : pfRegular, 9, 355 - Indent);
         if (I.OZ.empty() && Label.empty()) return;
         Anchors.push_back(
             {Shown(I.OZ), NoBlanks(Shown(Label)), Priced ? Money(I.Total()) : "", true});
@@ -250,7 +251,8 @@ TEST_P(ReportCorpus, ConvertsAndReadsBack) {
       if (Lines[K].rfind(A.Lead, 0) != 0) return 0;
       std::string Rest = NoBlanks(Lines[K].substr(A.Lead.size()));
       std::size_t J = K + 1;
-      for (; !A.Lead.empty() && J < std::min(K + 3, Lines.size()) && Rest.size() < A.Start.size(); ++J)
+      for (; !A.Lead.empty() && J < std::min(K + 3, Lines.size()) && Rest.size() < A.Start.size();
+           ++J)
         Rest += NoBlanks(Lines[J]);
       return Rest.rfind(A.Start, 0) == 0 ? J : 0;
     };

@@ -52,8 +52,8 @@ std::vector<std::string> Transcript(const std::vector<TOp>& Ops) {
 }
 
 // Emits the items of Doc on a fresh first page from y 100 and returns what was drawn there.
-std::vector<TOp> EmitAt100(const TGaebDoc& Doc, float& YAfter, bool FormMode = false) {
-  TReport R(Doc, u"t.x83", FormMode);
+std::vector<TOp> EmitAt100(const TGaebDoc& Doc, float& YAfter) {
+  TReport R(Doc, u"t.x83", false);
   TA::StartPage(R);
   TA::Y(R) = 100;
   TA::EmitItems(R, Doc.Items);
@@ -274,7 +274,8 @@ TEST(ReportItems, TwoHundredFiftySixNestedAreas) {
   ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 -layout " + Quote(PricedPdf) + " -", Out), 0);
   // Every area carries the one total, 2 x 3.50, and so does the bill.
   std::size_t Sums = 0;
-  for (std::size_t At = Out.find("Summe "); At != std::string::npos; At = Out.find("Summe ", At + 1)) {
+  for (std::size_t At = Out.find("Summe "); At != std::string::npos;
+       At = Out.find("Summe ", At + 1)) {
     const std::size_t End = Out.find('\n', At);
     EXPECT_NE(Out.substr(At, End - At).find("7,00"), std::string::npos) << Out.substr(At, End - At);
     ++Sums;

@@ -231,7 +231,8 @@ void ExpectWriteInLook(const TDrawn& D, bool FormMode) {
       EXPECT_NEAR(Rule[0].Gray, 0.3, 0.001);
     }
   }
-  const TOp* Vat = D.TextOn(S, VatB, FormMode ? "zzgl. Umsatzsteuer" : "zzgl. Umsatzsteuer  ______ %");
+  const TOp* Vat =
+      D.TextOn(S, VatB, FormMode ? "zzgl. Umsatzsteuer" : "zzgl. Umsatzsteuer  ______ %");
   ASSERT_NE(Vat, nullptr);
   EXPECT_NEAR(Vat->X, 100, 0.01);
   EXPECT_EQ(Vat->Font, 2);
@@ -269,11 +270,13 @@ TEST(ReportLooks, WithoutPrices) {
 // The quoted names in a script: the fields it reads.
 std::vector<std::string> NamesRead(const std::u16string& Script) {
   const std::size_t Own = Script.find(ScriptPrefix);
-  const std::string S =
-      Own == std::u16string::npos ? std::string() : Utf16ToUtf8(Script.substr(Own + ScriptPrefix.size()));
+  const std::string S = Own == std::u16string::npos
+                            ? std::string()
+                            : Utf16ToUtf8(Script.substr(Own + ScriptPrefix.size()));
   std::vector<std::string> R;
   const std::regex Quoted("\"([A-Za-z_0-9]+)\"");
-  for (auto It = std::sregex_iterator(S.begin(), S.end(), Quoted); It != std::sregex_iterator(); ++It)
+  for (auto It = std::sregex_iterator(S.begin(), S.end(), Quoted); It != std::sregex_iterator();
+       ++It)
     R.push_back((*It)[1]);
   return R;
 }
