@@ -3,6 +3,7 @@
 // the format detection. One test per file, so CTest runs them side by side.
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
+#include "TestTools.h"
 #include "gaeb/Exception.h"
 #include "gaeb/GaebReader.h"
-#include "pdf/PdfTestUtil.h"
 #include "report/GaebPdf.h"
 
 using namespace quendal;
@@ -40,7 +41,7 @@ class SampleExport : public ::testing::TestWithParam<fs::path> {};
 TEST_P(SampleExport, ConvertsOrIsRefused) {
   const fs::path& File = GetParam();
   if (File.empty()) GTEST_SKIP() << "sample folder " << Samples << " is absent";
-  REQUIRE_TOOL("qpdf");
+  REQUIRE_TOOLS("qpdf");
   std::unique_ptr<TGaebDoc> Doc;
   try {
     Doc = OpenGaebFile(Utf8ToUtf16(File.string()));
