@@ -68,6 +68,9 @@ void TReport::EmitArea(const TGaebItem& Item, std::int32_t Level) {
 
 void TReport::EmitPosition(const TGaebItem& Item) {
   TLines Lines;
+  // Room for a typical position's lines at once: a layout line is large, and growing the list
+  // line by line moved every line several times.
+  Lines.reserve(16);
   std::u16string OZ = Item.OZ;
   if (!Item.Kurztext.empty())
     LayoutText(Item.Kurztext, TRunStyle{rsBold}, Lines, OZ, TextLeft, TextColumnW, 9);

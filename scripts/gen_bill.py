@@ -3,8 +3,8 @@
 
     python3 scripts/gen_bill.py OUT.x83 --positions 10000 [--seed 1] [--prices]
 
-The format follows the extension (.p8x: GAEB 2000 with RTF long texts in Windows-1252;
-.x8x: GAEB DA XML 3.2 in UTF-8). The bill has two levels of nested areas, positions with
+The format and the exchange phase follow the extension (.p8x: GAEB 2000 with RTF long texts
+in Windows-1252; .x8x: GAEB DA XML 3.2 in UTF-8). The bill has two levels of nested areas, positions with
 quantities and units (with unit prices and totals when --prices is given; a few without a
 quantity or as contingency items), long texts of several paragraphs with bold and underlined
 runs, notes between the positions and preliminary remarks. The same size and seed always give
@@ -310,12 +310,12 @@ def main():
     ap.add_argument("out", help="file to write; .p8x gives GAEB 2000, .x8x GAEB DA XML")
     ap.add_argument("--positions", type=int, required=True)
     ap.add_argument("--seed", type=int, default=1)
-    ap.add_argument("--prices", action="store_true", help="unit prices and totals (phase 84)")
+    ap.add_argument("--prices", action="store_true", help="unit prices and totals")
     a = ap.parse_args()
     ext = os.path.splitext(a.out)[1].lower()
     if len(ext) != 4 or ext[1] not in "px" or ext[2] != "8":
         sys.exit("the extension must be .p8x or .x8x")
-    dp = "84" if a.prices else "83"
+    dp = ext[2:4]  # the exchange phase of the extension
     bill = Bill(a.positions, a.seed, a.prices)
     with open(a.out, "wb") as out:
         (write_p2000 if ext[1] == "p" else write_xml)(bill, out, dp)
