@@ -264,6 +264,21 @@ std::int32_t WholeNumberOrZero(std::u16string_view S) {
   return std::int32_t(V);
 }
 
+std::u16string WholeNumberText(std::int64_t V) {
+  std::u16string R;
+  for (char C : std::to_string(V)) R += char16_t(C);
+  return R;
+}
+
+std::int32_t LevelLength(std::u16string_view Text) {
+  const std::int32_t L = WholeNumberOrZero(Trim(Text));
+  if (L > MaxLevelLength)
+    throw Exception(u"Die Datei gibt für eine Stufe der Ordnungszahl eine Länge von " +
+                    WholeNumberText(L) + u" Stellen an; zulässig sind höchstens " +
+                    WholeNumberText(MaxLevelLength) + u".");
+  return L;
+}
+
 std::u16string PhaseName(std::u16string_view DP) {
   const std::int32_t Value = WholeNumberOrZero(Trim(DP));
   switch (Value) {

@@ -143,6 +143,16 @@ bool TryParseInvariantNumber(std::u16string_view S, double& V);
 std::u16string PhaseName(std::u16string_view DP);
 // A whole number in 32 bits (optional sign, decimal digits, nothing else); 0 otherwise.
 std::int32_t WholeNumberOrZero(std::u16string_view S);
+// The number in decimal digits, for messages.
+std::u16string WholeNumberText(std::int64_t V);
+
+// Longest level of an ordinal number that a file may declare: short numbers
+// are padded to their level length, so an absurd length would blow up memory.
+inline constexpr std::int32_t MaxLevelLength = 255;
+// The length of one level of the ordinal number as a file gives it (both
+// readers): WholeNumberOrZero of the trimmed text. A length above
+// MaxLevelLength raises an Exception that names it, before anything is padded.
+std::int32_t LevelLength(std::u16string_view Text);
 
 // Removes the characters U+0000 to U+0020 from both ends (or one end).
 std::u16string_view Trim(std::u16string_view S);

@@ -260,10 +260,11 @@ std::unique_ptr<TGaebDoc> TXmlLoader::Load(const std::u16string& FileName) {
     for (_xmlNode* C = XmlFirstChild(BI); C; C = XmlNextSibling(C)) {
       if (XmlNodeType(C) != xntElement || !XmlLocalNameIs(C, u"BoQBkdn")) continue;
       std::u16string T = XmlChildText(C, u"Type");
+      // Lengths are checked as they are read: every number is padded to them.
       if (SameTextAscii(T, u"BoQLevel"))
-        FLens.push_back(WholeNumberOrZero(XmlChildText(C, u"Length")));
+        FLens.push_back(LevelLength(XmlChildText(C, u"Length")));
       else if (SameTextAscii(T, u"Item"))
-        FItemLen = WholeNumberOrZero(XmlChildText(C, u"Length"));
+        FItemLen = LevelLength(XmlChildText(C, u"Length"));
     }
   }
   Doc->Lens = FLens;
