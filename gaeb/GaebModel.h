@@ -69,6 +69,28 @@ struct TP2NodeDeleter {
   void operator()(TP2Node* Node) const noexcept;
 };
 
+// Frees everything below Root without recursion, since files may nest
+// without bound, and without allocating, since it also runs while exhausted
+// memory is being unwound. The way back up is kept in the Parent fields of
+// the nodes on the way down, whatever they held before.
+template <typename TNode> void FreeChildren(TNode& Root) noexcept {
+  TNode* Cur = &Root;
+  for (;;) {
+    if (!Cur->Children.empty() && Cur->Children.back()) {
+      TNode* Child = Cur->Children.back().get();
+      Child->Parent = Cur;
+      Cur = Child;
+    } else if (!Cur->Children.empty()) {
+      Cur->Children.pop_back();
+    } else if (Cur == &Root) {
+      return;
+    } else {
+      Cur = Cur->Parent;
+      Cur->Children.pop_back(); // a leaf by now: its destructor has nothing to do
+    }
+  }
+}
+
 class TGaebItem {
 public:
   explicit TGaebItem(TGaebItemKind AKind);

@@ -7,17 +7,7 @@ namespace quendal {
 
 // ---------------------------------------------------------------- sections
 
-TP2Node::~TP2Node() {
-  // Files can nest sections without bound: free the subtree iteratively.
-  std::vector<std::unique_ptr<TP2Node>> Pending = std::move(Children);
-  Children.clear();
-  while (!Pending.empty()) {
-    std::unique_ptr<TP2Node> Node = std::move(Pending.back());
-    Pending.pop_back();
-    for (auto& C : Node->Children) Pending.push_back(std::move(C));
-    Node->Children.clear();
-  }
-}
+TP2Node::~TP2Node() { FreeChildren(*this); }
 
 void TP2NodeDeleter::operator()(TP2Node* Node) const noexcept { delete Node; }
 

@@ -17,7 +17,8 @@ namespace quendal {
 class TP2Node {
 public:
   TP2Node(std::u16string AName, TP2Node* AParent) : Name(std::move(AName)), Parent(AParent) {}
-  // Frees the subtree without recursion: files may nest sections without bound.
+  // Frees the subtree without recursion (FreeChildren): files may nest
+  // sections without bound.
   ~TP2Node();
   TP2Node(const TP2Node&) = delete;
   TP2Node& operator=(const TP2Node&) = delete;
