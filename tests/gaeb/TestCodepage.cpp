@@ -98,11 +98,11 @@ TEST(Codepage, ByteMapsDecodeEachByteByItself) {
     }
   }
   EXPECT_EQ(CodePageByteMap(1251)[0xE4], u'\u0434');
-  EXPECT_EQ(CodePageByteMap(932)[0x82], u'\u201A'); // a lone lead byte keeps its Windows-1252 character
+  EXPECT_EQ(CodePageByteMap(932)[0x82], u'\u201A'); // a lone lead byte: its Windows-1252 one
   EXPECT_EQ(&CodePageByteMap(99999), &CodePageByteMap(1252)); // unknown pages share one map
 
-  // Every page number iconv knows by "CP" and the number is used, and no
-  // other number costs a question to iconv: the maps agree with iconv itself.
+  // Every number iconv knows as "CP" and the number gives iconv's own map,
+  // every other one the Windows-1252 map: the list of pages asked about is complete.
   for (std::int32_t Page = 1; Page <= 65535; ++Page) {
     if (Page == 1200 || Page == 1201 || Page == 1252 || Page == 10000 || Page == 20127 ||
         Page == 20866 || Page == 21866 || (Page >= 28591 && Page <= 28606) || Page == 51932 ||

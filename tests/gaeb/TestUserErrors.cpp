@@ -62,7 +62,8 @@ std::string LoadWithLimitedMemory(const std::u16string& File, int HeadroomMb) {
   int Status = 0;
   ::waitpid(Child, &Status, 0);
   if (WIFSIGNALED(Status)) return "child died of signal " + std::to_string(WTERMSIG(Status));
-  if (WEXITSTATUS(Status) != 0) return "child exited with " + std::to_string(WEXITSTATUS(Status)) + ": " + Report;
+  if (WEXITSTATUS(Status) != 0)
+    return "child exited with " + std::to_string(WEXITSTATUS(Status)) + ": " + Report;
   return Report;
 }
 
