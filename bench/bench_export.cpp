@@ -6,8 +6,9 @@
 // same run it times the floor: reading the file's bytes, for DA XML also parsing them with
 // libxml2 alone (the readers' options) and freeing the tree, plus compressing the run's
 // uncompressed page contents with zlib at the writer's level. The medians of the N runs
-// (default 5) are printed with their ratio, the page count, the PDF's size and the process's
-// peak resident memory.
+// (default 5) are printed, and the median of each run's whole / floor, which a busy machine
+// disturbs less than the ratio of the medians; then the page count, the PDF's size and the
+// process's peak resident memory.
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
   const std::u16string Name = Utf8ToUtf16(File);
   const std::u16string Source = Utf8ToUtf16(std::filesystem::path(File).filename().string());
 
-  std::vector<double> Load, Layout, Write, Whole, FloorRead, FloorZip, Floor;
+  std::vector<double> Load, Layout, Write, Whole, FloorRead, FloorZip, Floor, Ratio;
   std::int32_t Pages = 0;
   std::uintmax_t PdfSize = 0;
   std::uint64_t ContentBytes = 0;
@@ -159,6 +160,7 @@ int main(int argc, char** argv) {
       FloorRead.push_back(TRead);
       FloorZip.push_back(TZip);
       Floor.push_back(TRead + TZip);
+      Ratio.push_back((TLoad + TLayout + TWrite + TFree) / (TRead + TZip));
     }
     PdfSize = std::filesystem::file_size(Out);
   } catch (const std::exception& E) {
@@ -182,7 +184,7 @@ int main(int argc, char** argv) {
               Counts.Positions > 0 ? 1000.0 * MWhole / static_cast<double>(Counts.Positions) : 0.0);
   std::printf("  floor        %9.2f   (%s %.2f + compress %.2f)\n", MFloor,
               IsXml ? "read and parse" : "read", Median(FloorRead), Median(FloorZip));
-  std::printf("  whole/floor  %9.2f\n", MWhole / MFloor);
+  std::printf("  whole/floor  %9.2f   (median of the runs' own ratios)\n", Median(Ratio));
   std::printf("peak RSS       %9.1f MB\n", static_cast<double>(PeakRssKb()) / 1024.0);
   return 0;
 }
