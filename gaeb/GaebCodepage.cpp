@@ -227,14 +227,16 @@ namespace {
 } // namespace
 
 std::u16string Utf8ToUtf16(std::string_view Utf8) {
-  std::u16string R;
-  R.reserve(Utf8.size());
+  // No text has more UTF-16 units than UTF-8 bytes, so the result is written into room made
+  // once and cut to its length at the end.
+  std::u16string R(Utf8.size(), u'\0');
+  char16_t* Out = R.data();
   const auto* P = reinterpret_cast<const std::uint8_t*>(Utf8.data());
   std::size_t N = Utf8.size(), I = 0;
   while (I < N) {
     std::uint8_t B = P[I];
     if (B < 0x80) {
-      R += char16_t(B);
+      *Out++ = char16_t(B);
       ++I;
       continue;
     }
@@ -253,13 +255,14 @@ std::u16string Utf8ToUtf16(std::string_view Utf8) {
     if (Cp < Min || Cp > 0x10FFFF || (Cp >= 0xD800 && Cp <= 0xDFFF)) Fail(I);
     if (Cp >= 0x10000) {
       Cp -= 0x10000;
-      R += char16_t(0xD800 + (Cp >> 10));
-      R += char16_t(0xDC00 + (Cp & 0x3FF));
+      *Out++ = char16_t(0xD800 + (Cp >> 10));
+      *Out++ = char16_t(0xDC00 + (Cp & 0x3FF));
     } else {
-      R += char16_t(Cp);
+      *Out++ = char16_t(Cp);
     }
     I += Len;
   }
+  R.resize(static_cast<std::size_t>(Out - R.data()));
   return R;
 }
 
