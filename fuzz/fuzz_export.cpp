@@ -3,7 +3,7 @@
 // the bytes with an Exception; a loaded bill must convert in both modes into a complete file,
 // and nothing but that file may be left in the folder. Run e.g.
 //   build-fuzz/fuzz/fuzz_export -max_len=65536 -max_total_time=900 fuzz/corpus-work/export \
-//     fuzz/corpus/p2000 fuzz/corpus/export ../shared/samples/*
+//     fuzz/corpus/open fuzz/corpus/p2000 ../shared/samples/*
 
 #include <cstdint>
 #include <cstdio>

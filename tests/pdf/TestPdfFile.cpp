@@ -295,6 +295,8 @@ TEST(PdfFile, CannotCreate) {
   } Cases[] = {
       {T / "missing" / "out.pdf", u"Der Ordner existiert nicht."},
       {T.Path(), u"Der Pfad ist ein Ordner."},
+      // The new file is made under a short name; taking the target's name is what fails.
+      {T / (std::string(300, 'a') + ".pdf"), u"Der Dateiname ist zu lang."},
   };
   for (const auto& C : Cases) {
     TPdfDocument D;
@@ -306,7 +308,7 @@ TEST(PdfFile, CannotCreate) {
       EXPECT_EQ(E.Message(), u"Die Datei \u201E" + Name + u"\u201C kann nicht erstellt werden: " + C.Reason);
     }
   }
-  EXPECT_FALSE(std::filesystem::exists(T / "missing"));
+  EXPECT_TRUE(std::filesystem::is_empty(T.Path())) << "nothing is left behind";
 }
 
 // A write that fails half-way (here: the file size limit of the process) leaves nothing
