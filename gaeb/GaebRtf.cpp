@@ -61,7 +61,8 @@ TRtfParser::~TRtfParser() = default;
 void TRtfParser::SetAnsiCodePage(std::int32_t CodePage) { FAnsiCodePage = CodePage; }
 
 char16_t TRtfParser::AnsiChar(std::uint8_t Byte) {
-  if (FAnsiMapPage != FAnsiCodePage) {
+  // No map yet is checked apart: a text may name any page number, -1 among them.
+  if (FAnsiMap == nullptr || FAnsiMapPage != FAnsiCodePage) {
     FAnsiMap = &CodePageByteMap(FAnsiCodePage);
     FAnsiMapPage = FAnsiCodePage;
   }

@@ -88,6 +88,8 @@ TEST(Rtf, Escapes) {
       {"hex escape through Windows-1252", R"({\rtf1 \'e4\'C4\'80\'9f})", "[äÄ€Ÿ]"},
       {"hex escape after ansicpg1251", R"({\rtf1\ansi\ansicpg1251 \'e4\'c0})", "[\u0434\u0410]"},
       {"code page stays after its group closes", R"({\rtf1{\ansicpg1251}\'e4})", "[д]"},
+      {"a negative code page before the first escape gives Windows-1252",
+       R"({\rtf1\ansicpg-1 \'e4})", "[ä]"},
       {"ansicpg without digits and unknown pages give Windows-1252",
        R"({\rtf1\ansicpg1251\ansicpg \'e4\ansicpg1251\ansicpg99999 \'e4})", "[ää]"},
       {"switching code pages back and forth",
