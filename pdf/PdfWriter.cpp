@@ -15,6 +15,7 @@
 #include "gaeb/Exception.h"
 #include "gaeb/GaebCodepage.h"
 #include "pdf/FontWidths.h"
+#include "pdf/PdfClock.h"
 #include "pdf/Lookup3.h"
 #include "pdf/NumFormat.h"
 #include "pdf/PngDecode.h"
@@ -127,9 +128,7 @@ void WriteWholeFile(const std::u16string& FileName, const std::vector<std::uint8
 }
 
 std::string LocalTimestamp() {
-  const std::time_t Now = std::time(nullptr);
-  std::tm Tm{};
-  localtime_r(&Now, &Tm);
+  const std::tm Tm = LocalTime(PdfClockNow());
   char Buf[32];
   std::strftime(Buf, sizeof Buf, "%Y%m%d%H%M%S", &Tm);
   return Buf;

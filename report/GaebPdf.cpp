@@ -1,18 +1,119 @@
-// Report driver (being built): for now one empty page.
+// The report's driver and page frame: ExportPdf, the order of the passes, the header drawn on
+// every new page, the footers drawn once the page count is known, and the number and unit
+// texts that all passes share.
+
 #include "report/GaebPdf.h"
 
-#include "pdf/PdfWriter.h"
+#include <algorithm>
+#include <cstdio>
+
+#include "gaeb/GaebCodepage.h"
+
+#include "pdf/PdfClock.h"
+#include "report/GaebPdfReport.h"
 
 namespace quendal {
 
+using namespace geo;
+
 void ExportPdf(const TGaebDoc& Doc, const std::u16string& FileName,
                const std::u16string& SourceName, bool FormMode) {
-  (void)Doc;
-  (void)SourceName;
-  (void)FormMode;
-  TPdfDocument Pdf;
-  Pdf.AddPage();
-  Pdf.SaveToFile(FileName);
+  TReport Report(Doc, SourceName, FormMode);
+  Report.Execute(FileName);
+}
+
+TReport::TReport(const TGaebDoc& ADoc, const std::u16string& ASource, bool AFormular)
+    : Pdf(std::make_unique<TPdfDocument>()), Doc(ADoc), DE(GermanFormat), SourceName(ASource) {
+  Prices = Doc.HasPrices();
+  // A priced bill has nothing to fill in, so the form option has no effect there.
+  FormMode = AFormular && !Prices;
+  Cur = Doc.Waehrung.empty() ? u"EUR" : Doc.Waehrung;
+  DPText = PhaseName(Doc.DP);
+  if (!Doc.DP.empty()) DPText += u" (DA " + Doc.DP + u")";
+}
+
+TReport::~TReport() = default;
+
+void TReport::Execute(const std::u16string& FileName) {
+  Pdf->Title = std::u16string(Trim(u"LV " + Doc.LVName + u" " + Doc.LVBez));
+  Pdf->Subject = std::u16string(Trim(Doc.PrjBez + u" " + DPText));
+  Pdf->Creator = u"Quendal der Velmor IT Holmtal GmbH";
+  StartPage();
+  EmitProjectBlock();
+  EmitPreamble();
+  EmitItems(Doc.Items, 0);
+  EmitSummary();
+  DrawFooters();
+  Pdf->SaveToFile(FileName);
+}
+
+void TReport::StartPage() {
+  Pdf->AddPage();
+  DrawPageHeader();
+  Y = ContentTop;
+}
+
+void TReport::DrawPageHeader() {
+  const std::u16string& Left = Doc.PrjBez.empty() ? Doc.PrjName : Doc.PrjBez;
+  Pdf->TextOut(MarginLeft, TitleY, TPdfDocument::FitText(Left, pfBold, 9, 240), pfBold, 9, 0,
+               false);
+  const std::u16string Right =
+      Doc.LVName.empty() ? Doc.LVBez : u"LV " + Doc.LVName + u" \u2013 " + Doc.LVBez;
+  Pdf->TextRight(MarginRight, TitleY, TPdfDocument::FitText(Right, pfBold, 9, 250), pfBold, 9, 0);
+
+  Pdf->TextOut(MarginLeft, SecondLineY, DPText, pfRegular, 7.5f, 0.4f, false);
+  if (!Doc.LVDatum.empty())
+    Pdf->TextRight(MarginRight, SecondLineY, u"Stand: " + Doc.LVDatum, pfRegular, 7.5f, 0.4f);
+  Pdf->Line(MarginLeft, HeaderRuleY, MarginRight, HeaderRuleY, 0.8f, 0);
+
+  Pdf->TextOut(MarginLeft, CaptionY, u"OZ", pfBold, 7.5f, 0.3f, false);
+  Pdf->TextOut(TextLeft, CaptionY, u"Leistungsbeschreibung", pfBold, 7.5f, 0.3f, false);
+  Pdf->TextRight(QtyRight, CaptionY, u"Menge", pfBold, 7.5f, 0.3f);
+  Pdf->TextOut(UnitLeft, CaptionY, u"ME", pfBold, 7.5f, 0.3f, false);
+  Pdf->TextRight(EPRight, CaptionY, u"EP [" + Cur + u"]", pfBold, 7.5f, 0.3f);
+  Pdf->TextRight(GPRight, CaptionY, u"GP [" + Cur + u"]", pfBold, 7.5f, 0.3f);
+  Pdf->Line(MarginLeft, CaptionRuleY, MarginRight, CaptionRuleY, 0.3f, 0.5f);
+}
+
+void TReport::DrawFooters() {
+  const std::int32_t N = Pdf->PageCount();
+  // The date is taken once, so every page shows the same one.
+  const std::tm Today = LocalTime(PdfClockNow());
+  char Date[48];
+  std::snprintf(Date, sizeof Date, "%02d.%02d.%04d", Today.tm_mday, Today.tm_mon + 1,
+                Today.tm_year + 1900);
+  const std::u16string Tail = u"   \u00B7   erstellt am " + Utf8ToUtf16(Date) +
+                              u" mit Quendal der Velmor IT Holmtal GmbH";
+  // Only the source name gives way: the tail is printed whole, 70 points stay for the
+  // page number, and the name keeps at least 60.
+  const float NameW = std::max(60.0f, 505.0f - 70.0f - TPdfDocument::TextWidth(Tail, pfRegular, 7));
+  const std::u16string Left = TPdfDocument::FitText(SourceName, pfRegular, 7, NameW) + Tail;
+  for (std::int32_t I = 0; I < N; ++I) {
+    Pdf->SelectPage(I);
+    Pdf->Line(MarginLeft, FooterRuleY, MarginRight, FooterRuleY, 0.3f, 0.5f);
+    Pdf->TextOut(MarginLeft, FooterTextY, Left, pfRegular, 7, 0.4f, false);
+    const std::string PageText =
+        "Seite " + std::to_string(I + 1) + " von " + std::to_string(N);
+    Pdf->TextRight(MarginRight, FooterTextY, Utf8ToUtf16(PageText), pfRegular, 7.5f, 0.25f);
+  }
+}
+
+TPdfFont TReport::FontOf(TRunStyle Style) {
+  const bool B = Style.Has(rsBold), I = Style.Has(rsItalic);
+  if (B && I) return pfBoldItalic;
+  if (B) return pfBold;
+  if (I) return pfItalic;
+  return pfRegular;
+}
+
+std::u16string TReport::FmtMoney(double Value) const { return FormatFloat(u"#,##0.00", Value, DE); }
+
+std::u16string TReport::FmtQty(double Value) const { return FormatFloat(u"#,##0.000", Value, DE); }
+
+std::u16string UnitText(std::u16string_view Unit) {
+  if (SameTextAscii(Unit, u"m2")) return u"m\u00B2";
+  if (SameTextAscii(Unit, u"m3")) return u"m\u00B3";
+  return std::u16string(Unit);
 }
 
 } // namespace quendal
