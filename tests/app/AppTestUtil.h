@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <QTest>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -39,20 +38,6 @@ inline QString CopyFixture(const TTempDir& Dir, const std::string& Fixture, cons
   std::filesystem::copy_file(std::filesystem::path(QUENDAL_TEST_DATA) / Fixture, Dir / Name);
   return QPath(Dir / Name);
 }
-
-// A missing viewer or tool fails the test in CI and skips it elsewhere.
-inline bool InCi() {
-  const char* Ci = std::getenv("CI");
-  return Ci != nullptr && std::string(Ci) == "true";
-}
-
-#define REQUIRE_OR_SKIP(Cond, What)                                                     \
-  do {                                                                                  \
-    if (!(Cond)) {                                                                      \
-      if (::quendal::test::InCi()) FAIL() << What << " is missing (CI=true)";           \
-      GTEST_SKIP() << What << " is missing (scripts/setup.sh installs it)";             \
-    }                                                                                   \
-  } while (false)
 
 // Stands for the desktop: the test sets the command line and the answers of the dialogs, and
 // reads what the window asked and opened.

@@ -24,6 +24,7 @@
 #include <set>
 
 #include "AppTestUtil.h"
+#include "TestTools.h"
 #include "app/MainWindow.h"
 #include "app/MakerData.h"
 
@@ -460,6 +461,19 @@ TEST_F(Window, DropConvertsOnlyTheFirstFile) {
   EXPECT_EQ(W->lblStatus->text(), QStringLiteral("PDF erstellt: erste.pdf  \u2013  Ordner: ") + Dir());
   EXPECT_TRUE(Desk.OpenAsked.empty());
   EXPECT_TRUE(Desk.SaveAsked.empty());
+}
+
+// The form option reaches the report: a bill without prices becomes a form only when ticked.
+TEST_F(Window, FormOptionDecidesWhetherThePdfHasFields) {
+  REQUIRE_TOOLS("qpdf");
+  const QString Source = Copy("app/unpriced.x83", "unpriced.x83");
+  for (const bool Form : {true, false}) {
+    W->chkFormular->setChecked(Form);
+    DropFiles(W.get(), {Source});
+    std::string Json;
+    ASSERT_EQ(RunCommand("qpdf --json --json-key=acroform " + Quote(Tmp / "unpriced.pdf"), Json), 0) << Json;
+    EXPECT_EQ(Json.find("\"hasacroform\": true") != std::string::npos, Form) << Json;
+  }
 }
 
 TEST_F(Window, DropReplacesAnOlderPdfWithoutAsking) {

@@ -8,7 +8,6 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
 
@@ -16,6 +15,7 @@
 #include <fstream>
 
 #include "AppTestUtil.h"
+#include "TestTools.h"
 #include "app/ShellOpen.h"
 
 using namespace quendal;
@@ -75,8 +75,6 @@ public:
   }
 };
 
-bool HaveDbusDaemon() { return !QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty(); }
-
 } // namespace
 
 TEST(ShellOpen, PathReachesTheOpenerAsOneUnchangedArgument) {
@@ -100,7 +98,7 @@ TEST(ShellOpen, RevealWithoutBusOpensTheFolder) {
 }
 
 TEST(ShellOpen, RevealAsksTheFileManager) {
-  REQUIRE_OR_SKIP(HaveDbusDaemon(), "dbus-daemon");
+  REQUIRE_TOOLS("dbus-daemon");
   TPrivateBus Bus;
   ASSERT_TRUE(Bus.Running());
   TTempDir Tmp;
