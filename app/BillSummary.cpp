@@ -19,8 +19,10 @@ std::u16string Number(int N) { return Utf8ToUtf16(std::to_string(N)); }
 
 void CountItems(const std::vector<std::unique_ptr<TGaebItem>>& Items, int& Positions, int& Areas) {
   for (const auto& Item : Items) {
-    if (Item->Kind == gkBereich) ++Areas;
-    else if (Item->Kind == gkPosition) ++Positions;
+    if (Item->Kind == gkBereich)
+      ++Areas;
+    else if (Item->Kind == gkPosition)
+      ++Positions;
     CountItems(Item->Children, Positions, Areas);
   }
 }

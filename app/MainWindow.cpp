@@ -181,7 +181,8 @@ QPushButton* TFrmMain::MakeButton(const QString& Text, void (TFrmMain::*OnClick)
                                   int H) {
   auto* Button = new QPushButton(Text, this);
   Button->setGeometry(X, Y, W, H);
-  connect(Button, &QPushButton::clicked, this, [this, OnClick] { Guarded([this, OnClick] { (this->*OnClick)(); }); });
+  connect(Button, &QPushButton::clicked, this,
+          [this, OnClick] { Guarded([this, OnClick] { (this->*OnClick)(); }); });
   return Button;
 }
 
@@ -215,24 +216,28 @@ void TFrmMain::BuildUI() {
   MakeRect(Qt::AlignTop, Green, 3);  // the accent bar below the header
   QWidget* Footer = MakeRect(Qt::AlignBottom, White, 28);
   const QString Year = QString::number(QDate::currentDate().year());
-  QLabel* FooterText = MakeLabel(Footer, QStringLiteral("\u00A9 ") + Year + QStringLiteral(" Velmor IT Holmtal GmbH") +
-                                             Dot + Street + Dot + Town + Dot + Web,
-                                 false, Grey, 0, 0, 11);
+  QLabel* FooterText =
+      MakeLabel(Footer,
+                QStringLiteral("\u00A9 ") + Year + QStringLiteral(" Velmor IT Holmtal GmbH") + Dot + Street +
+                    Dot + Town + Dot + Web,
+                false, Grey, 0, 0, 11);
   FooterText->setGeometry(Footer->rect());
   FooterText->setAlignment(Qt::AlignCenter);
 
   MakeLabel(this, QStringLiteral("GAEB-Datei in PDF umwandeln"), true, Black, 24, 150, 18);
-  QLabel* Description = MakeLabel(this,
-                                  QStringLiteral("Unterstützt GAEB 2000 (P81\u2013P86) und GAEB DA XML (X81\u2013X86). "
-                                                 "Wählen Sie eine Datei aus oder ziehen Sie sie in dieses Fenster."),
-                                  false, Grey, 24, 180, 12);
+  QLabel* Description =
+      MakeLabel(this,
+                QStringLiteral("Unterstützt GAEB 2000 (P81\u2013P86) und GAEB DA XML (X81\u2013X86). "
+                               "Wählen Sie eine Datei aus oder ziehen Sie sie in dieses Fenster."),
+                false, Grey, 24, 180, 12);
   Description->setGeometry(24, 180, 630, 36);
   Description->setWordWrap(true);
 
   btnOpen = MakeButton(QStringLiteral("GAEB-Datei öffnen \u2026"), &TFrmMain::BtnOpenClick, 24, 226, 200, 34);
   btnOpen->setDefault(true);
 
-  chkFormular = new QCheckBox(QStringLiteral("Ausfüllbares PDF (EP eintragen, Summen rechnen automatisch)"), this);
+  chkFormular =
+      new QCheckBox(QStringLiteral("Ausfüllbares PDF (EP eintragen, Summen rechnen automatisch)"), this);
   chkFormular->setGeometry(244, 222, 420, 20);
   chkFormular->setChecked(true);
   chkOpenAfter = new QCheckBox(QStringLiteral("PDF nach dem Erstellen öffnen"), this);
@@ -259,9 +264,8 @@ void TFrmMain::BuildUI() {
 
 void TFrmMain::TmrStartTimer() {
   tmrStart->stop();
-  const QStringList Args = FServices.Arguments();
-  const QFileInfo First(Args.value(0));
-  if (!Args.isEmpty() && First.isFile())
+  const QFileInfo First(FServices.Arguments().value(0));  // no argument: an empty name, no file
+  if (First.isFile())
     ProcessFile(First.absoluteFilePath(), false);  // the run wants a full path, the argument may be relative
   else
     AskForGaebFile();
@@ -289,8 +293,10 @@ void TFrmMain::dropEvent(QDropEvent* Event) {
 
 void TFrmMain::keyPressEvent(QKeyEvent* Event) {
   // Return and Enter reach the window when no focused control takes them: the default button's.
-  if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) btnOpen->click();
-  else QWidget::keyPressEvent(Event);
+  if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter)
+    btnOpen->click();
+  else
+    QWidget::keyPressEvent(Event);
 }
 
 bool TFrmMain::eventFilter(QObject* Watched, QEvent* Event) {
@@ -319,8 +325,8 @@ QString TFrmMain::GaebFilterMask() {
 void TFrmMain::AskForGaebFile() {
   TFileDialogRequest Request;
   Request.Title = QStringLiteral("GAEB-Datei auswählen");
-  Request.Filters = {QStringLiteral("GAEB-Dateien (P8x, X8x, D8x, B8x, XML) (") + GaebFilterMask().replace(u';', u' ') +
-                         QStringLiteral(")"),
+  Request.Filters = {QStringLiteral("GAEB-Dateien (P8x, X8x, D8x, B8x, XML) (") +
+                         GaebFilterMask().replace(u';', u' ') + QStringLiteral(")"),
                      // Every file: "*.*" would leave out names without a dot on this platform.
                      QStringLiteral("Alle Dateien (*)")};
   Request.Folder = FLastDir;
@@ -328,8 +334,9 @@ void TFrmMain::AskForGaebFile() {
   if (FServices.AskOpenFile(this, Request, FileName))
     ProcessFile(FileName, true);
   else
-    SetStatus(QStringLiteral("Keine Datei ausgewählt. Über \u201EGAEB-Datei öffnen \u2026\u201C oder per Drag & Drop "
-                             "starten."),
+    SetStatus(QStringLiteral(
+                  "Keine Datei ausgewählt. Über \u201EGAEB-Datei öffnen \u2026\u201C oder per Drag & Drop "
+                  "starten."),
               true);
 }
 
@@ -379,8 +386,9 @@ void TFrmMain::ProcessFile(const QString& FileName, bool AskSave) {
     SetStatus(QStringLiteral("PDF konnte nicht geschrieben werden \u2013 ist die Datei noch in einem anderen "
                              "Programm geöffnet?"),
               false);
-    ShowError(QStringLiteral("Die PDF-Datei konnte nicht geschrieben werden:\n") + PdfName +
-              QStringLiteral("\n\nBitte schließen Sie die Datei im PDF-Programm und versuchen Sie es erneut."));
+    ShowError(
+        QStringLiteral("Die PDF-Datei konnte nicht geschrieben werden:\n") + PdfName +
+        QStringLiteral("\n\nBitte schließen Sie die Datei im PDF-Programm und versuchen Sie es erneut."));
     return;
   } catch (const std::exception& E) {
     const QString Msg = MessageOf(E);
@@ -393,7 +401,8 @@ void TFrmMain::ProcessFile(const QString& FileName, bool AskSave) {
   FLastPdf = PdfName;
   btnPdf->setEnabled(true);
   btnFolder->setEnabled(true);
-  SetStatus(QStringLiteral("PDF erstellt: ") + NameOf(PdfName) + QStringLiteral("  \u2013  Ordner: ") + DirOf(PdfName),
+  SetStatus(QStringLiteral("PDF erstellt: ") + NameOf(PdfName) + QStringLiteral("  \u2013  Ordner: ") +
+                DirOf(PdfName),
             true);
   if (chkOpenAfter->isChecked()) ShellOpen(PdfName, false);
 }

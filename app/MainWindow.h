@@ -66,7 +66,8 @@ private:
   QWidget* MakeRect(Qt::Alignment Align, QRgb Color, int Height);
   QPushButton* MakeButton(const QString& Text, void (TFrmMain::*OnClick)(), int X, int Y, int W, int H);
   void LoadLogo();
-  // Runs an event handler; what it raises is shown to the user instead of leaving the handler.
+  // Runs an event handler. Qt cannot carry an exception out of an event handler, so what one
+  // raises ends there and the user sees its message, as for any unhandled failure.
   template <class F> void Guarded(F&& Handler);
 
   TWindowServices& FServices;

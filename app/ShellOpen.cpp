@@ -33,8 +33,10 @@ void XdgOpen(const QString& Path) { QProcess::startDetached(QStringLiteral("xdg-
 } // namespace
 
 void ShellOpen(const QString& Path, bool Reveal) {
-  if (Reveal) RevealInFileManager(Path, QDBusConnection::sessionBus());
-  else XdgOpen(Path);
+  if (Reveal)
+    RevealInFileManager(Path, QDBusConnection::sessionBus());
+  else
+    XdgOpen(Path);
 }
 
 void RevealInFileManager(const QString& Path, const QDBusConnection& Bus) {

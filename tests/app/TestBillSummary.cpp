@@ -53,7 +53,9 @@ TEST(BillSummary, FourLines) {
   Doc.SourceFormat = u"GAEB DA XML 3.2";
   Doc.DP = u"83";
   EXPECT_EQ(Summary(Doc, 12, 3),
-            "Projekt: Neubau Halle (P-1)\nLV: LV 1 – Rohbau\nFormat: GAEB DA XML 3.2, DA 83 – Angebotsaufforderung\n"
+            "Projekt: Neubau Halle (P-1)\n"
+            "LV: LV 1 – Rohbau\n"
+            "Format: GAEB DA XML 3.2, DA 83 – Angebotsaufforderung\n"
             "12 Positionen in 3 Bereichen");
 }
 
@@ -92,8 +94,10 @@ TEST(BillSummary, NetTotalOnlyWithPrices) {
     const char16_t* Currency;
     const char* Counts;
   } Cases[] = {
-      {1234567.891, true, u"EUR", "1 Positionen in 0 Bereichen  ·  Gesamtsumme netto: 1.234.567,89 EUR (enthält Preise – ohne Eingabefelder)"},
-      {-0.5, true, u"", "1 Positionen in 0 Bereichen  ·  Gesamtsumme netto: -0,50  (enthält Preise – ohne Eingabefelder)"},
+      {1234567.891, true, u"EUR",
+       "1 Positionen in 0 Bereichen  ·  Gesamtsumme netto: 1.234.567,89 EUR (enthält Preise – ohne Eingabefelder)"},
+      {-0.5, true, u"",
+       "1 Positionen in 0 Bereichen  ·  Gesamtsumme netto: -0,50  (enthält Preise – ohne Eingabefelder)"},
       {0, false, u"EUR", "1 Positionen in 0 Bereichen"},
   };
   for (const auto& C : Cases) {

@@ -29,8 +29,8 @@ TFileDialogRequest SaveRequest(const QString& Folder) {
 template <class T> void WhenModal(std::function<void(T*)> Answer) {
   QTimer::singleShot(0, [Answer] {
     T* Modal = nullptr;
-    (void)QTest::qWaitFor([&] { return (Modal = qobject_cast<T*>(QApplication::activeModalWidget())) != nullptr; },
-                          5000);
+    (void)QTest::qWaitFor(
+        [&] { return (Modal = qobject_cast<T*>(QApplication::activeModalWidget())) != nullptr; }, 5000);
     ASSERT_NE(Modal, nullptr) << "no dialog shown";
     Answer(Modal);
   });

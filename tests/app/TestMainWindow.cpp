@@ -153,9 +153,10 @@ TEST_F(Window, ControlsAfterConstruction) {
 
   const QString Street = QString::fromStdU16String(MakerStreet), Town = QString::fromStdU16String(MakerTown);
   const QString Mail = QString::fromStdU16String(MakerMail), Web = QString::fromStdU16String(MakerWeb);
+  const QString Phone = QString::fromStdU16String(MakerPhone);
   const QString Footer = QStringLiteral("\u00A9 ") + QString::number(QDate::currentDate().year()) +
-                         QStringLiteral(" Velmor IT Holmtal GmbH  \u00B7  ") + Street + QStringLiteral("  \u00B7  ") +
-                         Town + QStringLiteral("  \u00B7  ") + Web;
+                         QStringLiteral(" Velmor IT Holmtal GmbH  \u00B7  ") + Street +
+                         QStringLiteral("  \u00B7  ") + Town + QStringLiteral("  \u00B7  ") + Web;
   enum TIn { inWindow, inHeader, inFooter };
   struct TRow {
     QLabel* Label;  // or found by its text
@@ -166,16 +167,19 @@ TEST_F(Window, ControlsAfterConstruction) {
     bool Bold, Underline, Wrap;
     QRgb Color;
   } Rows[] = {
-      {nullptr, QStringLiteral("Velmor IT Holmtal GmbH"), inHeader, {262, 16, 0, 0}, 17, true, false, false, 0xFF8C8F8B},
-      {nullptr, Street + QStringLiteral("  \u00B7  ") + Town, inHeader, {262, 46, 0, 0}, 12, false, false, false, Grey},
-      {nullptr, QString::fromStdU16String(MakerPhone), inHeader, {262, 66, 0, 0}, 12, false, false, false, Grey},
+      {nullptr, QStringLiteral("Velmor IT Holmtal GmbH"), inHeader, {262, 16, 0, 0}, 17, true, false, false,
+       0xFF8C8F8B},
+      {nullptr, Street + QStringLiteral("  \u00B7  ") + Town, inHeader, {262, 46, 0, 0}, 12, false, false, false,
+       Grey},
+      {nullptr, Phone, inHeader, {262, 66, 0, 0}, 12, false, false, false, Grey},
       {nullptr, Mail, inHeader, {262, 88, 0, 0}, 12, false, true, false, Green},
       {nullptr, Web, inHeader, {400, 88, 0, 0}, 12, false, true, false, Green},
       {nullptr, Footer, inFooter, {0, 0, 680, 28}, 11, false, false, false, Grey},
-      {nullptr, QStringLiteral("GAEB-Datei in PDF umwandeln"), inWindow, {24, 150, 0, 0}, 18, true, false, false, Black},
+      {nullptr, QStringLiteral("GAEB-Datei in PDF umwandeln"), inWindow, {24, 150, 0, 0}, 18, true, false, false,
+       Black},
       {nullptr,
-       QStringLiteral("Unterstützt GAEB 2000 (P81\u2013P86) und GAEB DA XML (X81\u2013X86). Wählen Sie eine Datei "
-                      "aus oder ziehen Sie sie in dieses Fenster."),
+       QStringLiteral("Unterstützt GAEB 2000 (P81\u2013P86) und GAEB DA XML (X81\u2013X86). "
+                      "Wählen Sie eine Datei aus oder ziehen Sie sie in dieses Fenster."),
        inWindow, {24, 180, 630, 36}, 12, false, false, true, Grey},
       {nullptr, QStringLiteral("Datei"), inWindow, {24, 284, 0, 0}, 12, true, false, false, Black},
       {W->lblFile, Dash, inWindow, {100, 284, 556, 20}, 12, false, false, false, Black},
@@ -230,8 +234,10 @@ TEST_F(Window, ControlsAfterConstruction) {
     QCheckBox* Box;
     QString Text;
     QRect Rect;
-  } Boxes[] = {{W->chkFormular, QStringLiteral("Ausfüllbares PDF (EP eintragen, Summen rechnen automatisch)"), {244, 222, 420, 20}},
-               {W->chkOpenAfter, QStringLiteral("PDF nach dem Erstellen öffnen"), {244, 244, 420, 20}}};
+  } Boxes[] = {
+      {W->chkFormular, QStringLiteral("Ausfüllbares PDF (EP eintragen, Summen rechnen automatisch)"),
+       {244, 222, 420, 20}},
+      {W->chkOpenAfter, QStringLiteral("PDF nach dem Erstellen öffnen"), {244, 244, 420, 20}}};
   for (const auto& B : Boxes) {
     EXPECT_EQ(B.Box->text(), B.Text);
     EXPECT_EQ(B.Box->geometry(), B.Rect);
@@ -285,10 +291,11 @@ TEST(WindowRuns, EveryOutcome) {
   const QString ReadError = QStringLiteral("Die Datei konnte nicht gelesen werden:\n\n");
   const QString Gaeb90 = QStringLiteral("GAEB 90 (D8x, Festformat) wird derzeit nicht unterstützt.");
   const QString Unknown = QStringLiteral("Unbekanntes Dateiformat - keine GAEB-2000- oder GAEB-XML-Datei.");
-  const QString CreateStatus =
-      QStringLiteral("PDF konnte nicht geschrieben werden \u2013 ist die Datei noch in einem anderen Programm geöffnet?");
-  const QString CreateError = QStringLiteral("Die PDF-Datei konnte nicht geschrieben werden:\n{dir}/%1\n\nBitte "
-                                             "schließen Sie die Datei im PDF-Programm und versuchen Sie es erneut.");
+  const QString CreateStatus = QStringLiteral(
+      "PDF konnte nicht geschrieben werden \u2013 ist die Datei noch in einem anderen Programm geöffnet?");
+  const QString CreateError = QStringLiteral(
+      "Die PDF-Datei konnte nicht geschrieben werden:\n{dir}/%1\n\n"
+      "Bitte schließen Sie die Datei im PDF-Programm und versuchen Sie es erneut.");
   const QString Done = QStringLiteral("PDF erstellt: %1  \u2013  Ordner: {dir}");
   const TRun Runs[] = {
       {"priced bill through both dialogs", "app/priced.p83", "priced.p83", hDialog, "priced.pdf", nullptr,
@@ -305,8 +312,8 @@ TEST(WindowRuns, EveryOutcome) {
        Done.arg("Angebot.pdf"), true, "", true, PricedSummary, "Angebot.pdf"},
       {"saved under another extension", "app/priced.p83", "priced.p83", hDialog, "Angebot.txt", nullptr,
        Done.arg("Angebot.txt"), true, "", true, PricedSummary, "Angebot.txt"},
-      {"PDF in a folder that does not exist", "app/priced.p83", "priced.p83", hDialog, "fehlt/Angebot.pdf", nullptr,
-       CreateStatus, false, CreateError.arg("fehlt/Angebot.pdf"), false, PricedSummary, nullptr},
+      {"PDF in a folder that does not exist", "app/priced.p83", "priced.p83", hDialog, "fehlt/Angebot.pdf",
+       nullptr, CreateStatus, false, CreateError.arg("fehlt/Angebot.pdf"), false, PricedSummary, nullptr},
       {"PDF name taken by a folder", "app/priced.p83", "priced.p83", hDrop, nullptr, "priced.pdf", CreateStatus,
        false, CreateError.arg("priced.pdf"), false, PricedSummary, nullptr},
   };
@@ -365,11 +372,12 @@ TEST_F(Window, DialogsStartWhereTheUserIs) {
   ASSERT_EQ(Desk.OpenAsked.size(), 2u);
   const TFileDialogRequest& Open = Desk.OpenAsked[0];
   EXPECT_EQ(Open.Title, QStringLiteral("GAEB-Datei auswählen"));
-  EXPECT_EQ(Open.Filters,
-            (QStringList{QStringLiteral("GAEB-Dateien (P8x, X8x, D8x, B8x, XML) (*.p81 *.p82 *.p83 *.p84 *.p85 *.p86 "
-                                        "*.x81 *.x82 *.x83 *.x84 *.x85 *.x86 *.d81 *.d82 *.d83 *.d84 *.d85 *.d86 "
-                                        "*.b81 *.b82 *.b83 *.b84 *.b85 *.b86 *.xml *.gaeb)"),
-                         QStringLiteral("Alle Dateien (*)")}));
+  EXPECT_EQ(Open.Filters, (QStringList{QStringLiteral("GAEB-Dateien (P8x, X8x, D8x, B8x, XML) ("
+                                                      "*.p81 *.p82 *.p83 *.p84 *.p85 *.p86 "
+                                                      "*.x81 *.x82 *.x83 *.x84 *.x85 *.x86 "
+                                                      "*.d81 *.d82 *.d83 *.d84 *.d85 *.d86 "
+                                                      "*.b81 *.b82 *.b83 *.b84 *.b85 *.b86 *.xml *.gaeb)"),
+                                       QStringLiteral("Alle Dateien (*)")}));
   EXPECT_EQ(Open.Folder, QString());
   // The second time the dialog starts in the folder of the file opened before.
   EXPECT_EQ(Desk.OpenAsked[1].Folder, Dir() + "/");
@@ -384,7 +392,8 @@ TEST_F(Window, DialogsStartWhereTheUserIs) {
 
   EXPECT_EQ(TFrmMain::GaebFilterMask(),
             QStringLiteral("*.p81;*.p82;*.p83;*.p84;*.p85;*.p86;*.x81;*.x82;*.x83;*.x84;*.x85;*.x86;"
-                           "*.d81;*.d82;*.d83;*.d84;*.d85;*.d86;*.b81;*.b82;*.b83;*.b84;*.b85;*.b86;*.xml;*.gaeb"));
+                           "*.d81;*.d82;*.d83;*.d84;*.d85;*.d86;*.b81;*.b82;*.b83;*.b84;*.b85;*.b86;"
+                           "*.xml;*.gaeb"));
 }
 
 TEST_F(Window, CancelledOpenDialogOnlyShowsTheHint) {

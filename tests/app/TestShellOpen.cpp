@@ -84,7 +84,8 @@ TEST(ShellOpen, PathReachesTheOpenerAsOneUnchangedArgument) {
   ShellOpen(File, false);
   ShellOpen(QStringLiteral("mailto:info@velmor-it.example"), false);
   auto Calls = Opener.WaitForCalls(2);
-  std::sort(Calls.begin(), Calls.end(), [](const QStringList& A, const QStringList& B) { return A.join(u' ') < B.join(u' '); });
+  std::sort(Calls.begin(), Calls.end(),
+            [](const QStringList& A, const QStringList& B) { return A.join(u' ') < B.join(u' '); });
   EXPECT_EQ(Calls, (std::vector<QStringList>{{File}, {QStringLiteral("mailto:info@velmor-it.example")}}));
 }
 
