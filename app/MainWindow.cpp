@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
@@ -210,8 +212,11 @@ void TFrmMain::BuildUI() {
   MakeLabel(Header, QStringLiteral("Velmor IT Holmtal GmbH"), true, CompanyGrey, 262, 16, 17);
   MakeLabel(Header, Street + Dot + Town, false, Grey, 262, 46, 12);
   MakeLabel(Header, Q(MakerPhone), false, Grey, 262, 66, 12);
-  MakeLink(Header, Mail, QStringLiteral("mailto:") + Mail, 262, 88);
-  MakeLink(Header, Web, QStringLiteral("https://") + Web, 400, 88);
+  const QLabel* MailLink = MakeLink(Header, Mail, QStringLiteral("mailto:") + Mail, 262, 88);
+  // The web link stands at 400 unless the mail address, in this system's font, reaches that far;
+  // then it follows the address, so the two links never overlap.
+  const int WebX = std::max(400, MailLink->x() + MailLink->width() + 12);
+  MakeLink(Header, Web, QStringLiteral("https://") + Web, WebX, 88);
 
   MakeRect(Qt::AlignTop, Green, 3);  // the accent bar below the header
   QWidget* Footer = MakeRect(Qt::AlignBottom, White, 28);

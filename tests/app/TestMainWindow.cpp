@@ -157,6 +157,11 @@ TEST_F(Window, ControlsAfterConstruction) {
   const QString Footer = QStringLiteral("\u00A9 ") + QString::number(QDate::currentDate().year()) +
                          QStringLiteral(" Velmor IT Holmtal GmbH  \u00B7  ") + Street +
                          QStringLiteral("  \u00B7  ") + Town + QStringLiteral("  \u00B7  ") + Web;
+  // The web link keeps its place at 400 when the mail address leaves room, else follows it.
+  const QLabel* MailLink = LabelWithText(W.get(), Mail);
+  ASSERT_NE(MailLink, nullptr);
+  const int MailEnd = MailLink->x() + MailLink->sizeHint().width();
+  const int WebX = MailEnd + 12 <= 400 ? 400 : MailEnd + 12;
   enum TIn { inWindow, inHeader, inFooter };
   struct TRow {
     QLabel* Label;  // or found by its text
@@ -173,7 +178,7 @@ TEST_F(Window, ControlsAfterConstruction) {
        Grey},
       {nullptr, Phone, inHeader, {262, 66, 0, 0}, 12, false, false, false, Grey},
       {nullptr, Mail, inHeader, {262, 88, 0, 0}, 12, false, true, false, Green},
-      {nullptr, Web, inHeader, {400, 88, 0, 0}, 12, false, true, false, Green},
+      {nullptr, Web, inHeader, {WebX, 88, 0, 0}, 12, false, true, false, Green},
       {nullptr, Footer, inFooter, {0, 0, 680, 28}, 11, false, false, false, Grey},
       {nullptr, QStringLiteral("GAEB-Datei in PDF umwandeln"), inWindow, {24, 150, 0, 0}, 18, true, false, false,
        Black},
