@@ -19,6 +19,7 @@
 #include "pdf/PdfClock.h"
 #include "pdf/PdfTestUtil.h"
 #include "pdf/PngTestUtil.h"
+#include "report/GaebPdf.h"
 
 namespace quendal::test {
 
@@ -145,6 +146,45 @@ inline void ExpectLines(const std::vector<std::string>& Got, const std::vector<s
   for (std::size_t I = 0; I < std::min(Got.size(), Want.size()); ++I)
     ASSERT_EQ(Got[I], Want[I]) << "content line " << I;
   ASSERT_EQ(Got.size(), Want.size()) << "number of content lines";
+}
+
+// The page header as it should be drawn, from its texts (escaped) and the advance widths of the
+// right-aligned ones (1/1000 of the size, bold 9 for the right title, regular 7.5 for "Stand:",
+// bold 7.5 for the price captions). An empty left title or date draws nothing. "Menge" in bold
+// is 3167 wide.
+struct THeader {
+  std::string Left{};
+  std::string Right{};
+  int RightUnits = 0;
+  std::string Phase{};
+  std::string Stand{};
+  int StandUnits = 0;
+  std::string Cur = "EUR";
+  int EPUnits = 4389;  // "EP [EUR]"
+  int GPUnits = 4500;  // "GP [EUR]"
+};
+
+inline std::vector<std::string> HeaderLines(const THeader& H) {
+  TExpect E;
+  if (!H.Left.empty()) E << Txt(F2, 9, 45, 30, H.Left);
+  E << TxtRight(F2, 9, 550, 30, H.Right, H.RightUnits) << Txt(F1, 7.5, 45, 41, H.Phase, 0.4);
+  if (!H.Stand.empty()) E << TxtRight(F1, 7.5, 550, 41, H.Stand, H.StandUnits, 0.4);
+  E << Rule(45, 46, 550, 46, 0.8, 0) << Txt(F2, 7.5, 45, 59, "OZ", 0.3)
+    << Txt(F2, 7.5, 100, 59, "Leistungsbeschreibung", 0.3) << TxtRight(F2, 7.5, 352, 59, "Menge", 3167, 0.3)
+    << Txt(F2, 7.5, 358, 59, "ME", 0.3) << TxtRight(F2, 7.5, 455, 59, "EP [" + H.Cur + "]", H.EPUnits, 0.3)
+    << TxtRight(F2, 7.5, 550, 59, "GP [" + H.Cur + "]", H.GPUnits, 0.3) << Rule(45, 63, 550, 63, 0.3, 0.5);
+  return E;
+}
+
+// The footer of page I of N: the (shortened) source name, escaped, followed by the tail with the
+// date of Feb1st2025; "Seite 1 von 2" and its kin are 5837 wide at 7.5.
+inline std::vector<std::string> FooterLines(const std::string& Name, int I, int N) {
+  const std::string Tail =
+      "   \\267   erstellt am 01.02.2025 mit Quendal der Velmor IT Holmtal GmbH";
+  const std::string Page = "Seite " + std::to_string(I) + " von " + std::to_string(N);
+  EXPECT_LT(N, 10) << "page texts of one digit only";
+  return TExpect{} << Rule(45, 801.89, 550, 801.89, 0.3, 0.5) << Txt(F1, 7, 45, 811.89, Name + Tail, 0.4)
+                   << TxtRight(F1, 7.5, 550, 811.89, Page, 5837, 0.25);
 }
 
 // ---------------------------------------------------------------- the clock
