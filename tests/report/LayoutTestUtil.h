@@ -235,6 +235,23 @@ inline std::string PdfToText(const std::filesystem::path& File, const std::strin
   return Out;
 }
 
+// The text of every page as pdftotext -layout reads it, each run of white space one blank.
+inline std::vector<std::string> PdfPagesText(const std::filesystem::path& File) {
+  std::vector<std::string> Pages;
+  std::string Page;
+  for (char Ch : PdfToText(File, "-layout")) {
+    if (Ch == '\f') {  // the end of every page
+      Pages.push_back(Page);
+      Page.clear();
+    } else if (Ch == ' ' || Ch == '\n' || Ch == '\t' || Ch == '\r') {
+      if (!Page.empty() && Page.back() != ' ') Page += ' ';
+    } else {
+      Page += Ch;
+    }
+  }
+  return Pages;
+}
+
 // Words of the file that lie outside the printable area: right of x 550 or left of x 45, or
 // in the foot of the page between the content bottom (789.89) and the footer line, which
 // begins below the footer rule (801.89). Each as "text (xMin yMin xMax yMax)".

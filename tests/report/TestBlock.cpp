@@ -161,6 +161,17 @@ TLL Line(TLineKind Kind, float H) {
   return L;
 }
 
+// The VAT line of the form: the rate field behind the caption, the amount calculated by Calc.
+TLL VatLine(const std::u16string& Calc) {
+  TLL L = Line(lkSum, 22);
+  L.Lbl = u"zzgl. Umsatzsteuer";
+  L.Blank = true;
+  L.FieldRate = u"USt_Satz";
+  L.FieldGP = u"USt";
+  L.CalcGP = Calc;
+  return L;
+}
+
 TEST(ReportBlock, DrawLayoutLineWritesEachKind) {
   struct TCase {
     const char* Name;
@@ -275,13 +286,7 @@ TEST(ReportBlock, DrawLayoutLineWritesEachKind) {
                              << Rule(460, 117, 550, 117, 0.8, 0.3) << Rule(460, 119, 550, 119, 0.8, 0.3)});
   // The rate field sits behind the caption: "zzgl. Umsatzsteuer" in bold is 9002 -> 81.018 at
   // 9, so "%" stands at 100 + 81.018 + 39.
-  TLL Vat = Line(lkSum, 22);
-  Vat.Lbl = u"zzgl. Umsatzsteuer";
-  Vat.Blank = true;
-  Vat.FieldRate = u"USt_Satz";
-  Vat.FieldGP = u"USt";
-  Vat.CalcGP = u"calc";
-  Cases.push_back({"VAT line of the form", Vat,
+  Cases.push_back({"VAT line of the form", VatLine(u"calc"),
                    TExpect{} << Txt(F2, 9, 100, 114, "zzgl. Umsatzsteuer") << Txt(F2, 9, 220.018, 114, "%")
                              << Rule(460, 116, 550, 116, 0.5, 0.3)});
 
@@ -353,12 +358,6 @@ TEST(ReportBlock, PriceFieldsOfTheForm) {
   Qty.CalcGP = u"gp1";
   TLL QtyTyped = Qty;  // a position without a quantity: the bidder types its total
   QtyTyped.CalcGP.clear();
-  TLL Vat = Line(lkSum, 22);
-  Vat.Lbl = u"zzgl. Umsatzsteuer";
-  Vat.Blank = true;
-  Vat.FieldRate = u"USt_Satz";
-  Vat.FieldGP = u"USt";
-  Vat.CalcGP = u"ust";
   TLL Total = Line(lkTotal, 26);
   Total.Blank = true;
   Total.FieldGP = u"Netto";
@@ -379,7 +378,7 @@ TEST(ReportBlock, PriceFieldsOfTheForm) {
        {{u"EP_1", 385, 103.5, 70, 12.5, u"", false, true, u"", PriceFormat, PriceKeys},
         {u"GP_1", 470, 103.5, 80, 12.5, u"", false, true, u"", PriceFormat, PriceKeys}}},
       {"rate before VAT",
-       Vat,
+       VatLine(u"ust"),
        {{u"USt_Satz", 187.018, 104.5, 30, 12.5, u"", false, true, u"19",
          u"AFNumber_Format(0, 2, 0, 0, \"\", false);", u"AFNumber_Keystroke(1, 2, 0, 0, \"\", false);"},
         {u"USt", 460, 104.5, 90, 12.5, u"ust", true, false, u"", PriceFormat, PriceKeys}}},

@@ -147,19 +147,7 @@ TEST(ReportPages, ReadBackFromTheFile) {
     const auto File = Dir / "read.pdf";
     ExportPdf(Doc, Utf8ToUtf16(File.string()), C.Source, false);
     EXPECT_EQ(QpdfProblems(File), "");
-    // pdftotext ends every page with a form feed; runs of blanks are read as one.
-    std::vector<std::string> Pages;
-    std::string Page;
-    for (char Ch : PdfToText(File, "-layout")) {
-      if (Ch == '\f') {
-        Pages.push_back(Page);
-        Page.clear();
-      } else if (Ch == ' ' || Ch == '\n') {
-        if (!Page.empty() && Page.back() != ' ') Page += ' ';
-      } else {
-        Page += Ch;
-      }
-    }
+    const std::vector<std::string> Pages = PdfPagesText(File);
     ASSERT_EQ(static_cast<int>(Pages.size()), C.Pages);
     for (int I = 0; I < C.Pages; ++I) {
       SCOPED_TRACE("page " + std::to_string(I + 1));

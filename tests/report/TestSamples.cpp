@@ -67,16 +67,7 @@ TEST_P(ReportSamples, FrameAndBlocksReadBack) {
   ExportPdf(*Doc, Utf8ToUtf16(File.string()), Name, true);
   EXPECT_EQ(QpdfProblems(File), "");
 
-  std::vector<std::string> Pages;
-  std::string Page;
-  for (char C : PdfToText(File, "-layout")) {
-    if (C == '\f') {
-      Pages.push_back(Page);
-      Page.clear();
-    } else {
-      Page += C;
-    }
-  }
+  std::vector<std::string> Pages = PdfPagesText(File);
   for (std::string& P : Pages) P = Printed(Utf8ToUtf16(P));
   ASSERT_GE(Pages.size(), 2u);
 
