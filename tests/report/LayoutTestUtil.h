@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -185,6 +186,13 @@ inline std::vector<std::string> FooterLines(const std::string& Name, int I, int 
   EXPECT_LT(N, 10) << "page texts of one digit only";
   return TExpect{} << Rule(45, 801.89, 550, 801.89, 0.3, 0.5) << Txt(F1, 7, 45, 811.89, Name + Tail, 0.4)
                    << TxtRight(F1, 7.5, 550, 811.89, Page, 5837, 0.25);
+}
+
+// A text as the name of a parameterised test: letters and digits kept, everything else "_".
+inline std::string AsTestName(std::string S) {
+  for (char& C : S)
+    if (!std::isalnum(static_cast<unsigned char>(C))) C = '_';
+  return S;
 }
 
 // ---------------------------------------------------------------- the clock

@@ -58,17 +58,15 @@ std::size_t Count(const std::string& Text, const std::string& Part) {
   return N;
 }
 
-TEST(ReportExtreme, ValidPdfForBadContent) {
-  REQUIRE_PDF_TOOL("qpdf");
-  REQUIRE_PDF_TOOL("pdftotext");
-  REQUIRE_PDF_TOOL("pdfimages");
-  struct TCase {
-    const char* Name;
-    std::function<void(TGaebDoc&)> Fill;
-    std::function<void(const std::string& Squeezed)> Check;
-    int Pictures = 0;  // drawn on the pages
-  };
-  const TCase Cases[] = {
+struct TCase {
+  const char* Name;
+  std::function<void(TGaebDoc&)> Fill;
+  std::function<void(const std::string& Squeezed)> Check;  // on the file's text
+  int Pictures = 0;                                        // drawn on the pages
+};
+
+const std::vector<TCase>& Cases() {
+  static const std::vector<TCase> All = {
       // Cut into lines of the column's width everywhere: project block, headings, texts. A
       // line break splits at most one "0123456789" of the remarks and the long text (89 digits
       // a line, 57 lines each).
@@ -131,22 +129,35 @@ TEST(ReportExtreme, ValidPdfForBadContent) {
          EXPECT_EQ(Count(S, "ende"), 2000u);
        }},
   };
+  return All;
+}
+
+class ReportExtreme : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(ReportExtreme, ValidPdfForBadContent) {
+  REQUIRE_PDF_TOOL("qpdf");
+  REQUIRE_PDF_TOOL("pdftotext");
+  REQUIRE_PDF_TOOL("pdfimages");
+  const TCase& C = Cases()[GetParam()];
   TTempDir Dir;
-  for (const TCase& C : Cases) {
-    for (const bool Form : {false, true}) {
-      SCOPED_TRACE(std::string(C.Name) + (Form ? ", form" : ""));
-      TGaebDoc Doc;
-      C.Fill(Doc);
-      const auto File = Dir / "extreme.pdf";
-      ASSERT_NO_THROW(ExportPdf(Doc, Utf8ToUtf16(File.string()), u"extreme.x83", Form));
-      EXPECT_EQ(QpdfProblems(File), "");
-      EXPECT_EQ(WordsOutsideFrame(File), std::vector<std::string>{});
-      C.Check(Squeezed(PdfToText(File)));
-      std::string Images;
-      ASSERT_EQ(RunCommand("pdfimages -list " + Quote(File), Images, false), 0);
-      EXPECT_EQ(static_cast<int>(SplitLines(Images).size()) - 2, C.Pictures);
-    }
+  for (const bool Form : {false, true}) {
+    SCOPED_TRACE(std::string(C.Name) + (Form ? ", form" : ""));
+    TGaebDoc Doc;
+    C.Fill(Doc);
+    const auto File = Dir / "extreme.pdf";
+    ASSERT_NO_THROW(ExportPdf(Doc, Utf8ToUtf16(File.string()), u"extreme.x83", Form));
+    EXPECT_EQ(QpdfProblems(File), "");
+    EXPECT_EQ(WordsOutsideFrame(File), std::vector<std::string>{});
+    C.Check(Squeezed(PdfToText(File)));
+    std::string Images;
+    ASSERT_EQ(RunCommand("pdfimages -list " + Quote(File), Images, false), 0);
+    EXPECT_EQ(static_cast<int>(SplitLines(Images).size()) - 2, C.Pictures);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Content, ReportExtreme, testing::Range<std::size_t>(0, Cases().size()),
+                         [](const testing::TestParamInfo<std::size_t>& Info) {
+                           return AsTestName(Cases()[Info.param].Name);
+                         });
 
 } // namespace

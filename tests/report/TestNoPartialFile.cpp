@@ -23,6 +23,11 @@
 #define QUENDAL_UNDER_ASAN 1
 #endif
 #endif
+#ifdef QUENDAL_UNDER_ASAN
+constexpr bool UnderAsan = true;  // its shadow memory alone is far beyond any small limit
+#else
+constexpr bool UnderAsan = false;
+#endif
 
 using namespace quendal;
 using namespace quendal::test;
@@ -52,9 +57,7 @@ std::set<std::string> FilesIn(const std::filesystem::path& Dir) {
 }
 
 TEST(ReportDisk, FailedLayoutLeavesNoFile) {
-#ifdef QUENDAL_UNDER_ASAN
-  GTEST_SKIP() << "ASan cannot run under RLIMIT_AS; this test runs in the plain build";
-#else
+  if (UnderAsan) GTEST_SKIP() << "ASan cannot run under RLIMIT_AS; this test runs in the plain build";
   TGaebDoc Doc;
   FillBig(Doc);
   {
@@ -91,7 +94,6 @@ TEST(ReportDisk, FailedLayoutLeavesNoFile) {
     EXPECT_TRUE(ReadAll(Dir / "alt.pdf") == Old) << "alt.pdf was changed";
     EXPECT_EQ(FilesIn(Dir.Path()), std::set<std::string>{"alt.pdf"});
   }
-#endif
 }
 
 } // namespace

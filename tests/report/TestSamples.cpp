@@ -123,10 +123,7 @@ TEST_P(ReportSamples, FrameAndBlocksReadBack) {
 }
 
 std::string TestName(const testing::TestParamInfo<std::string>& Info) {
-  std::string N = Info.param.empty() ? "none" : Info.param;
-  for (char& C : N)
-    if (!std::isalnum(static_cast<unsigned char>(C))) C = '_';
-  return N + "_" + std::to_string(Info.index);
+  return AsTestName(Info.param.empty() ? "none" : Info.param) + "_" + std::to_string(Info.index);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, ReportSamples, testing::ValuesIn(SampleFiles()), TestName);
