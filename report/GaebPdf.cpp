@@ -30,6 +30,9 @@ TReport::TReport(const TGaebDoc& ADoc, const std::u16string& ASource, bool AForm
   Cur = Doc.Waehrung.empty() ? u"EUR" : Doc.Waehrung;
   DPText = PhaseName(Doc.DP);
   if (!Doc.DP.empty()) DPText += u" (DA " + Doc.DP + u")";
+  LeftTitle = TPdfDocument::FitText(Doc.PrjBez.empty() ? Doc.PrjName : Doc.PrjBez, pfBold, 9, 240);
+  RightTitle = TPdfDocument::FitText(
+      Doc.LVName.empty() ? Doc.LVBez : u"LV " + Doc.LVName + u" \u2013 " + Doc.LVBez, pfBold, 9, 250);
 }
 
 TReport::~TReport() = default;
@@ -54,12 +57,8 @@ void TReport::StartPage() {
 }
 
 void TReport::DrawPageHeader() {
-  const std::u16string& Left = Doc.PrjBez.empty() ? Doc.PrjName : Doc.PrjBez;
-  Pdf->TextOut(MarginLeft, TitleY, TPdfDocument::FitText(Left, pfBold, 9, 240), pfBold, 9, 0,
-               false);
-  const std::u16string Right =
-      Doc.LVName.empty() ? Doc.LVBez : u"LV " + Doc.LVName + u" \u2013 " + Doc.LVBez;
-  Pdf->TextRight(MarginRight, TitleY, TPdfDocument::FitText(Right, pfBold, 9, 250), pfBold, 9, 0);
+  Pdf->TextOut(MarginLeft, TitleY, LeftTitle, pfBold, 9, 0, false);
+  Pdf->TextRight(MarginRight, TitleY, RightTitle, pfBold, 9, 0);
 
   Pdf->TextOut(MarginLeft, SecondLineY, DPText, pfRegular, 7.5f, 0.4f, false);
   if (!Doc.LVDatum.empty())
