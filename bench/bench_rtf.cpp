@@ -1,5 +1,7 @@
 // Times the RTF reader on large synthetic texts at two sizes, to show that
-// reading stays linear in the input size.
+// reading stays linear in the input size. The code-page shapes name a new page
+// with every word (page numbers never used before in the process, up to the
+// 65535 there are), so they show what a hostile text costs the first time.
 // Built by bench/CMakeLists.txt:
 //   build/bench/bench_rtf [sample.p83 ...]   (files: every RTF value in them is read)
 #include <chrono>
@@ -29,6 +31,20 @@ std::u16string Repeat(std::u16string_view Part, std::size_t Count) {
   return S;
 }
 
+// "\ansicpgN" followed by Tail, about N characters; every N is a page number
+// not named before in this process, as long as there are any left.
+std::u16string CodePageSwitches(std::size_t N, std::u16string_view Tail) {
+  static std::int32_t NextPage = 1;
+  std::u16string S = u"{\\rtf1\\ansi ";
+  while (S.size() < N) {
+    S += u"\\ansicpg";
+    for (char C : std::to_string(NextPage)) S += char16_t(C);
+    S += Tail;
+    NextPage = NextPage == 65535 ? 1 : NextPage + 1;
+  }
+  return S + u"}";
+}
+
 struct TShape {
   const char* Name;
   std::function<std::u16string(std::size_t)> Make; // text of about N characters
@@ -49,6 +65,9 @@ int main(int argc, char** argv) {
       {"deep nesting", [](std::size_t N) { return Repeat(u"{", N) + u"x"; }},
       {"fallback skip", [](std::size_t N) { return u"{\\rtf1\\uc2147483647 \\u65 " + Repeat(u"z", N) + u"}"; }},
       {"paragraph ends", [](std::size_t N) { return u"{\\rtf1 " + Repeat(u"a\\par ", N / 6) + u"}"; }},
+      {"code pages, escapes", [](std::size_t N) { return CodePageSwitches(N, u" x\\'e4 "); }},
+      {"code pages, no escapes", [](std::size_t N) { return CodePageSwitches(N, u" xyzw "); }},
+      {"escapes, no code pages", [](std::size_t N) { return u"{\\rtf1 " + Repeat(u"\\ansi xyzw\\'e4 ", N / 16) + u"}"; }},
   };
   for (const auto& S : Shapes) {
     for (std::size_t N : {std::size_t(1'000'000), std::size_t(2'000'000)}) {

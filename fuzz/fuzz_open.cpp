@@ -1,5 +1,8 @@
 // OpenGaebFile on arbitrary bytes: detection and whichever reader it picks
-// must either load or raise quendal::Exception, never crash or hang.
+// must either load or raise quendal::Exception, never crash or hang, and
+// never take memory out of all proportion to the input. Run e.g.
+//   build-fuzz/fuzz/fuzz_open -dict=fuzz/xml.dict -max_len=65536 -max_total_time=600 \
+//     fuzz/corpus-work/open fuzz/corpus/open fuzz/corpus/p2000
 
 #include <cstdint>
 #include <cstdio>

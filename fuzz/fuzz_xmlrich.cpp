@@ -1,6 +1,8 @@
 // The rich-text walk on arbitrary markup inside a text element. Checks the
 // builder's promises on the way: no empty paragraph at either end, no two
-// neighbouring runs of one style, no empty run, no picture from XML.
+// neighbouring runs of one style, no empty run, no picture from XML. Run e.g.
+//   build-fuzz/fuzz/fuzz_xmlrich -dict=fuzz/xml.dict -max_len=65536 -max_total_time=600 \
+//     fuzz/corpus-work/xmlrich fuzz/corpus/xmlrich
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,8 @@
 #pragma once
 // The one exception type of the program. Messages raised by the program itself
 // are German and meant for the user; they reach the window unchanged.
+// Failures of the C++ library (out of memory above all) are turned into it at
+// the entry points, so the user never sees a library text such as "std::bad_alloc".
 
 #include <exception>
 #include <string>
@@ -24,5 +26,20 @@ class EFCreateError : public Exception {
 public:
   using Exception::Exception;
 };
+
+// Only inside a catch handler: raises the exception being handled again, our
+// own unchanged, a standard-library one (std::bad_alloc, std::length_error,
+// any other std::exception) as an Exception whose German message says that
+// the file could not be processed and why. Anything else passes unchanged.
+[[noreturn]] void RethrowAsUserError();
+
+// Returns Work(); whatever it raises leaves as RethrowAsUserError says.
+template <typename TWork> decltype(auto) GuardUserErrors(TWork&& Work) {
+  try {
+    return Work();
+  } catch (...) {
+    RethrowAsUserError();
+  }
+}
 
 } // namespace quendal

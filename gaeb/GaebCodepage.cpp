@@ -1,8 +1,13 @@
 #include "gaeb/GaebCodepage.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <iconv.h>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "gaeb/Exception.h"
 
@@ -60,6 +65,24 @@ TBytes EncodeCp1252(std::u16string_view S) {
 
 namespace {
 
+// The numbers glibc's iconv (Debian 12) knows by the name "CP" and the
+// number; a test holds the list against iconv itself. Asking iconv about a
+// number costs about a microsecond, and one RTF text can name tens of
+// thousands of different pages, so any other number is unknown at once.
+constexpr std::int16_t IconvCpNumbers[] = {
+    273, 274, 275, 278, 280, 281, 282, 284, 285, 290, 297, 367, 420, 423, 424, 437, 500, 737,
+    770, 771, 772, 773, 774, 775, 803, 813, 819, 850, 851, 852, 855, 856, 857, 858, 860, 861,
+    862, 863, 864, 865, 866, 868, 869, 870, 871, 874, 875, 880, 891, 901, 902, 903, 904, 905,
+    912, 915, 916, 918, 920, 921, 922, 930, 932, 933, 935, 936, 937, 939, 949, 950, 1004, 1008,
+    1025, 1026, 1046, 1047, 1070, 1079, 1081, 1084, 1089, 1097, 1112, 1122, 1123, 1124, 1125,
+    1129, 1130, 1132, 1133, 1137, 1140, 1141, 1142, 1143, 1144, 1145, 1146, 1147, 1148, 1149,
+    1153, 1154, 1155, 1156, 1157, 1158, 1160, 1161, 1162, 1163, 1164, 1166, 1167, 1250, 1251,
+    1252, 1253, 1254, 1255, 1256, 1257, 1258, 1282, 1361, 1364, 1371, 1388, 1390, 1399, 4517,
+    4899, 4909, 4971, 5347, 9030, 9066, 9448, 10007, 12712, 16804,
+};
+static_assert(std::is_sorted(std::begin(IconvCpNumbers), std::end(IconvCpNumbers)));
+
+// The iconv name of a code page number; empty when iconv knows none.
 std::string IconvName(std::int32_t CodePage) {
   switch (CodePage) {
   case 65001: return "UTF-8";
@@ -75,20 +98,29 @@ std::string IconvName(std::int32_t CodePage) {
   default: break;
   }
   if (CodePage >= 28591 && CodePage <= 28606) return "ISO-8859-" + std::to_string(CodePage - 28590);
-  return "CP" + std::to_string(CodePage);
+  if (std::binary_search(std::begin(IconvCpNumbers), std::end(IconvCpNumbers), CodePage))
+    return "CP" + std::to_string(CodePage);
+  return {};
 }
 
 struct IconvCloser {
   void operator()(void* Cd) const noexcept { iconv_close(static_cast<iconv_t>(Cd)); }
 };
+using TIconv = std::unique_ptr<void, IconvCloser>;
 
-// Converts with iconv into UTF-16LE; false on any failure.
-bool IconvDecode(const std::uint8_t* Data, std::size_t Size, std::int32_t CodePage,
+// A converter from the code page into UTF-16LE; null when iconv does not know the page.
+TIconv OpenDecoder(const std::string& IconvName) {
+  if (IconvName.empty()) return nullptr;
+  iconv_t Cd = iconv_open("UTF-16LE", IconvName.c_str());
+  if (Cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
+  return TIconv(Cd);
+}
+
+// Converts from the converter's initial state; false on any failure.
+bool IconvDecode(const TIconv& Decoder, const std::uint8_t* Data, std::size_t Size,
                  std::u16string& Out) {
-  if (CodePage <= 0) return false;
-  iconv_t Cd = iconv_open("UTF-16LE", IconvName(CodePage).c_str());
-  if (Cd == reinterpret_cast<iconv_t>(-1)) return false;
-  std::unique_ptr<void, IconvCloser> Guard(Cd);
+  iconv_t Cd = static_cast<iconv_t>(Decoder.get());
+  iconv(Cd, nullptr, nullptr, nullptr, nullptr);
   std::string Buffer(Size * 4 + 16, '\0');
   char* In = const_cast<char*>(reinterpret_cast<const char*>(Data));
   std::size_t InLeft = Size;
@@ -117,7 +149,9 @@ std::u16string DecodeCodePage(const std::uint8_t* Data, std::size_t Size, std::i
   if (CodePage == 1252 || CodePage == 0) return DecodeCp1252(Data, Size);
   try {
     std::u16string Out;
-    if (IconvDecode(Data, Size, CodePage, Out)) return Out;
+    if (TIconv Decoder = OpenDecoder(IconvName(CodePage));
+        Decoder && IconvDecode(Decoder, Data, Size, Out))
+      return Out;
   } catch (...) {
   }
   return DecodeCp1252(Data, Size);
@@ -125,6 +159,60 @@ std::u16string DecodeCodePage(const std::uint8_t* Data, std::size_t Size, std::i
 
 std::u16string DecodeCodePage(const TBytes& B, std::int32_t CodePage) {
   return DecodeCodePage(B.data(), B.size(), CodePage);
+}
+
+namespace {
+
+TByteMap Windows1252Map() {
+  TByteMap Map;
+  for (std::size_t B = 0; B < Map.size(); ++B) Map[B] = Cp1252ByteToChar(std::uint8_t(B));
+  return Map;
+}
+
+// One converter for all 256 bytes: opening it is what costs.
+TByteMap BuildByteMap(const std::string& IconvName) {
+  TByteMap Map = Windows1252Map();
+  const TIconv Decoder = OpenDecoder(IconvName);
+  if (!Decoder) return Map;
+  std::u16string Out;
+  for (std::size_t B = 0; B < Map.size(); ++B) {
+    const auto Byte = std::uint8_t(B);
+    if (IconvDecode(Decoder, &Byte, 1, Out) && !Out.empty()) Map[B] = Out[0];
+  }
+  return Map;
+}
+
+// A text may switch pages with every word, so the map of each page iconv
+// knows is built once per process; every other page gets the Windows-1252
+// map. Equal maps are kept once.
+class TByteMapCache {
+public:
+  const TByteMap& Get(std::int32_t CodePage) {
+    std::lock_guard<std::mutex> Lock(FMutex);
+    if (FMaps.empty()) FMaps.push_back(Windows1252Map());
+    const std::string Name = CodePage == 1252 ? std::string() : IconvName(CodePage);
+    if (Name.empty()) return FMaps.front();
+    auto It = FIndex.find(CodePage);
+    if (It == FIndex.end()) {
+      const TByteMap Map = BuildByteMap(Name);
+      auto Same = std::find(FMaps.begin(), FMaps.end(), Map);
+      if (Same == FMaps.end()) Same = FMaps.insert(FMaps.end(), Map);
+      It = FIndex.emplace(CodePage, std::size_t(Same - FMaps.begin())).first;
+    }
+    return FMaps[It->second];
+  }
+
+private:
+  std::mutex FMutex;
+  std::map<std::int32_t, std::size_t> FIndex; // only pages iconv knows, so it stays small
+  std::deque<TByteMap> FMaps; // a deque: references stay valid as it grows
+};
+
+} // namespace
+
+const TByteMap& CodePageByteMap(std::int32_t CodePage) {
+  static TByteMapCache Cache;
+  return Cache.Get(CodePage);
 }
 
 namespace {

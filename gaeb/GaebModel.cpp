@@ -8,9 +8,6 @@
 
 namespace quendal {
 
-Exception::Exception(std::u16string Message)
-    : FMessage(std::move(Message)), FUtf8(Utf16ToUtf8(FMessage)) {}
-
 // ---------------------------------------------------------------- helpers
 
 std::u16string_view TrimLeft(std::u16string_view S) {
@@ -63,19 +60,7 @@ TRun MakeRun(const std::u16string& S, TRunStyle AStyle) { return TRun{S, AStyle}
 
 TGaebItem::TGaebItem(TGaebItemKind AKind) : Kind(AKind) {}
 
-TGaebItem::~TGaebItem() {
-  // A file may nest areas as deep as it likes: free the subtree with an
-  // explicit stack so that destruction never recurses.
-  if (Children.empty()) return;
-  std::vector<std::unique_ptr<TGaebItem>> Pending = std::move(Children);
-  Children.clear();
-  while (!Pending.empty()) {
-    std::unique_ptr<TGaebItem> Item = std::move(Pending.back());
-    Pending.pop_back();
-    for (auto& Child : Item->Children) Pending.push_back(std::move(Child));
-    Item->Children.clear();
-  }
-}
+TGaebItem::~TGaebItem() { FreeChildren(*this); }
 
 bool TGaebItem::PosTotal(double& Value) const {
   if (HasEP && HasMenge) {
@@ -262,6 +247,21 @@ std::int32_t WholeNumberOrZero(std::u16string_view S) {
   if (Neg) V = -V;
   if (V > INT32_MAX || V < INT32_MIN) return 0;
   return std::int32_t(V);
+}
+
+std::u16string WholeNumberText(std::int64_t V) {
+  std::u16string R;
+  for (char C : std::to_string(V)) R += char16_t(C);
+  return R;
+}
+
+std::int32_t LevelLength(std::u16string_view Text) {
+  const std::int32_t L = WholeNumberOrZero(Trim(Text));
+  if (L > MaxLevelLength)
+    throw Exception(u"Die Datei gibt für eine Stufe der Ordnungszahl eine Länge von " +
+                    WholeNumberText(L) + u" Stellen an; zulässig sind höchstens " +
+                    WholeNumberText(MaxLevelLength) + u".");
+  return L;
 }
 
 std::u16string PhaseName(std::u16string_view DP) {

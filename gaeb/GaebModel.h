@@ -69,6 +69,28 @@ struct TP2NodeDeleter {
   void operator()(TP2Node* Node) const noexcept;
 };
 
+// Frees everything below Root without recursion, since files may nest
+// without bound, and without allocating, since it also runs while exhausted
+// memory is being unwound. The way back up is kept in the Parent fields of
+// the nodes on the way down, whatever they held before.
+template <typename TNode> void FreeChildren(TNode& Root) noexcept {
+  TNode* Cur = &Root;
+  for (;;) {
+    if (!Cur->Children.empty() && Cur->Children.back()) {
+      TNode* Child = Cur->Children.back().get();
+      Child->Parent = Cur;
+      Cur = Child;
+    } else if (!Cur->Children.empty()) {
+      Cur->Children.pop_back();
+    } else if (Cur == &Root) {
+      return;
+    } else {
+      Cur = Cur->Parent;
+      Cur->Children.pop_back(); // a leaf by now: its destructor has nothing to do
+    }
+  }
+}
+
 class TGaebItem {
 public:
   explicit TGaebItem(TGaebItemKind AKind);
@@ -143,6 +165,16 @@ bool TryParseInvariantNumber(std::u16string_view S, double& V);
 std::u16string PhaseName(std::u16string_view DP);
 // A whole number in 32 bits (optional sign, decimal digits, nothing else); 0 otherwise.
 std::int32_t WholeNumberOrZero(std::u16string_view S);
+// The number in decimal digits, for messages.
+std::u16string WholeNumberText(std::int64_t V);
+
+// Longest level of an ordinal number that a file may declare: short numbers
+// are padded to their level length, so an absurd length would blow up memory.
+inline constexpr std::int32_t MaxLevelLength = 255;
+// The length of one level of the ordinal number as a file gives it (both
+// readers): WholeNumberOrZero of the trimmed text. A length above
+// MaxLevelLength raises an Exception that names it, before anything is padded.
+std::int32_t LevelLength(std::u16string_view Text);
 
 // Removes the characters U+0000 to U+0020 from both ends (or one end).
 std::u16string_view Trim(std::u16string_view S);

@@ -7,17 +7,7 @@ namespace quendal {
 
 // ---------------------------------------------------------------- sections
 
-TP2Node::~TP2Node() {
-  // Files can nest sections without bound: free the subtree iteratively.
-  std::vector<std::unique_ptr<TP2Node>> Pending = std::move(Children);
-  Children.clear();
-  while (!Pending.empty()) {
-    std::unique_ptr<TP2Node> Node = std::move(Pending.back());
-    Pending.pop_back();
-    for (auto& C : Node->Children) Pending.push_back(std::move(C));
-    Node->Children.clear();
-  }
-}
+TP2Node::~TP2Node() { FreeChildren(*this); }
 
 void TP2NodeDeleter::operator()(TP2Node* Node) const noexcept { delete Node; }
 
@@ -153,12 +143,6 @@ namespace {
 
 std::u16string Trimmed(std::u16string_view S) { return std::u16string(Trim(S)); }
 
-std::u16string ToText(std::int64_t V) {
-  std::u16string R;
-  for (char C : std::to_string(V)) R += char16_t(C);
-  return R;
-}
-
 void SetShortText(TGaebItem& Item) {
   Item.Kurztext = ParasToPlainText(TextToParas(Item.KurztextRaw));
   Item.KurztextOrig = Item.Kurztext;
@@ -261,13 +245,9 @@ std::unique_ptr<TGaebDoc> TP2Builder::Build(const TP2Node& Root) {
     for (const auto& G : LVInfo->Children) {
       if (!SameTextAscii(G->Name, u"LVGlied")) continue;
       if (SameTextAscii(Trim(G->Val(u"Typ")), u"Index")) continue;
-      std::int32_t L = WholeNumberOrZero(Trim(G->Val(u"Laenge")));
-      if (L > MaxLevelLength)
-        throw Exception(u"Die Datei gibt für eine Stufe der Ordnungszahl eine Länge von " +
-                        ToText(L) + u" Stellen an; zulässig sind höchstens " +
-                        ToText(MaxLevelLength) + u".");
+      const std::int32_t L = LevelLength(G->Val(u"Laenge"));
       if (FLens.size() == std::size_t(MaxLevels))
-        throw Exception(u"Die Datei gibt mehr als " + ToText(MaxLevels) +
+        throw Exception(u"Die Datei gibt mehr als " + WholeNumberText(MaxLevels) +
                         u" Stufen der Ordnungszahl an.");
       FLens.push_back(L);
     }
@@ -308,7 +288,7 @@ void TP2Builder::BuildItems(const TP2Node& Section,
     if (SameTextAscii(Sec.Name, u"LVBereich")) {
       if (Stack.size() > std::size_t(MaxAreaDepth))
         throw Exception(u"Die Datei ist zu tief verschachtelt: mehr als " +
-                        ToText(MaxAreaDepth) + u" Bereichsebenen.");
+                        WholeNumberText(MaxAreaDepth) + u" Bereichsebenen.");
       TGaebItem& Area = NewItem(gkBereich);
       Area.OZRaw = Sec.Val(u"OZ");
       Area.OZ = FormatOZ(Area.OZRaw);

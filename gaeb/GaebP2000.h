@@ -17,7 +17,8 @@ namespace quendal {
 class TP2Node {
 public:
   TP2Node(std::u16string AName, TP2Node* AParent) : Name(std::move(AName)), Parent(AParent) {}
-  // Frees the subtree without recursion: files may nest sections without bound.
+  // Frees the subtree without recursion (FreeChildren): files may nest
+  // sections without bound.
   ~TP2Node();
   TP2Node(const TP2Node&) = delete;
   TP2Node& operator=(const TP2Node&) = delete;
@@ -38,9 +39,6 @@ public:
 // Areas may nest at most this deep; deeper files are refused, so that every
 // later walk of the bill stays bounded.
 inline constexpr int MaxAreaDepth = 256;
-// Longest level of an ordinal number that a file may declare: short numbers
-// are padded to their level length, so an absurd length would blow up memory.
-inline constexpr std::int32_t MaxLevelLength = 255;
 // Most levels an ordinal number may have; every number is sliced with all of
 // them, so their count bounds the work per item.
 inline constexpr int MaxLevels = 64;

@@ -1,5 +1,6 @@
 #include "gaeb/GaebReader.h"
 
+#include "gaeb/Exception.h"
 #include "gaeb/GaebCodepage.h"
 #include "gaeb/GaebP2000.h"
 #include "gaeb/GaebXmlReader.h"
@@ -24,9 +25,7 @@ bool ContainsTextAscii(std::u16string_view Hay, std::u16string_view Needle) {
 
 bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
 
-} // namespace
-
-std::unique_ptr<TGaebDoc> OpenGaebFile(const std::u16string& FileName) {
+std::unique_ptr<TGaebDoc> DetectAndLoad(const std::u16string& FileName) {
   std::u16string Text = DecodeCp1252(ReadFileBytes(FileName, HeadSize));
   if (Text.compare(0, 3, u"\u00EF\u00BB\u00BF") == 0) Text.erase(0, 3);
   std::u16string_view Head = TrimLeft(Text);
@@ -38,6 +37,12 @@ std::unique_ptr<TGaebDoc> OpenGaebFile(const std::u16string& FileName) {
   if (Head.size() >= 2 && IsDigit(Head[0]) && IsDigit(Head[1]))
     throw Exception(u"GAEB 90 (D8x, Festformat) wird derzeit nicht unterstützt.");
   throw Exception(u"Unbekanntes Dateiformat - keine GAEB-2000- oder GAEB-XML-Datei.");
+}
+
+} // namespace
+
+std::unique_ptr<TGaebDoc> OpenGaebFile(const std::u16string& FileName) {
+  return GuardUserErrors([&] { return DetectAndLoad(FileName); });
 }
 
 } // namespace quendal

@@ -1,11 +1,8 @@
 #include "gaeb/GaebRtf.h"
 
 #include <algorithm>
-#include <deque>
 #include <iterator>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 
 #include "gaeb/GaebCodepage.h"
 
@@ -61,67 +58,14 @@ TRtfParser::TRtfParser() { SetAnsiCodePage(1252); }
 
 TRtfParser::~TRtfParser() = default;
 
-namespace {
+void TRtfParser::SetAnsiCodePage(std::int32_t CodePage) { FAnsiCodePage = CodePage; }
 
-using TAnsiMap = std::array<char16_t, 256>;
-
-TAnsiMap BuildAnsiMap(std::int32_t CodePage) {
-  TAnsiMap Map;
-  for (int B = 0; B < 256; ++B) {
-    const std::uint8_t Byte = std::uint8_t(B);
-    const std::u16string Ch = DecodeCodePage(&Byte, 1, CodePage);
-    Map[std::size_t(B)] = Ch.empty() ? Cp1252ByteToChar(Byte) : Ch[0];
+char16_t TRtfParser::AnsiChar(std::uint8_t Byte) {
+  if (FAnsiMapPage != FAnsiCodePage) {
+    FAnsiMap = &CodePageByteMap(FAnsiCodePage);
+    FAnsiMapPage = FAnsiCodePage;
   }
-  return Map;
-}
-
-// Building a map costs 256 conversions (about a millisecond through iconv).
-// Every RTF text of a file names its code page again, and a hostile text can
-// switch pages with every word, so the maps are built once per process.
-// Equal maps are stored once (all unknown pages share the Windows-1252 map);
-// the index is capped, beyond which maps are simply rebuilt.
-class TAnsiMapCache {
-public:
-  void Get(std::int32_t CodePage, TAnsiMap& Out) {
-    {
-      std::lock_guard<std::mutex> Lock(FMutex);
-      auto It = FIndex.find(CodePage);
-      if (It != FIndex.end()) {
-        Out = FMaps[It->second];
-        return;
-      }
-    }
-    Out = BuildAnsiMap(CodePage);
-    std::lock_guard<std::mutex> Lock(FMutex);
-    if (FIndex.size() >= MaxPages) return;
-    auto Same = std::find(FMaps.begin(), FMaps.end(), Out);
-    std::size_t I = std::size_t(Same - FMaps.begin());
-    if (Same == FMaps.end()) {
-      if (FMaps.size() >= MaxMaps) return;
-      FMaps.push_back(Out);
-    }
-    FIndex.emplace(CodePage, I);
-  }
-
-private:
-  static constexpr std::size_t MaxPages = 65536;
-  static constexpr std::size_t MaxMaps = 512;
-  std::mutex FMutex;
-  std::unordered_map<std::int32_t, std::size_t> FIndex;
-  std::deque<TAnsiMap> FMaps;
-};
-
-TAnsiMapCache& AnsiMapCache() {
-  static TAnsiMapCache Cache;
-  return Cache;
-}
-
-} // namespace
-
-void TRtfParser::SetAnsiCodePage(std::int32_t CodePage) {
-  if (CodePage == FAnsiCodePage) return;
-  AnsiMapCache().Get(CodePage, FAnsiMap);
-  FAnsiCodePage = CodePage;
+  return (*FAnsiMap)[Byte];
 }
 
 TRichParas TRtfParser::Parse(std::u16string_view ARtf) {
@@ -220,7 +164,7 @@ void TRtfParser::ParseControl() {
       FP += 2;
       const int Byte = IsHexDigit(H) && IsHexDigit(L) ? HexDigitValue(H) * 16 + HexDigitValue(L)
                                                       : 0x3F;
-      HandleChar(FAnsiMap[std::size_t(Byte)]);
+      HandleChar(AnsiChar(std::uint8_t(Byte)));
     }
     break;
   case u'*':

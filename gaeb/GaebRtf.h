@@ -2,12 +2,12 @@
 // Field texts of GAEB 2000 files: RTF, or plain text with character entities,
 // into rich paragraphs.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "gaeb/GaebCodepage.h"
 #include "gaeb/GaebModel.h"
 
 namespace quendal {
@@ -55,6 +55,8 @@ public:
 
 private:
   void SetAnsiCodePage(std::int32_t CodePage);
+  // The character of an escaped byte in the code page in force.
+  char16_t AnsiChar(std::uint8_t Byte);
   void HandleChar(char16_t Ch);
   void ParseControl();
   void HandleControlWord(std::u16string_view Word, bool HasParam, std::int32_t Param);
@@ -68,8 +70,11 @@ private:
   std::vector<TRtfState> FStack;
   std::int64_t FDepth = 0; // may go negative on surplus "}"
   TRichBuilder* FB = nullptr;
-  std::array<char16_t, 256> FAnsiMap{};
-  std::int32_t FAnsiCodePage = -1; // the page FAnsiMap was built for
+  // The map of the page in force is looked up when an escape first needs it,
+  // so a text that switches pages without escaping bytes in them costs nothing.
+  std::int32_t FAnsiCodePage = 1252; // the page in force
+  const TByteMap* FAnsiMap = nullptr;
+  std::int32_t FAnsiMapPage = -1;    // the page FAnsiMap belongs to
   std::int32_t FPendingSkip = 0;
   std::int64_t FPictDepth = 0;
   TImageKind FPictKind = ikNone;

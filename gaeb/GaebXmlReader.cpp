@@ -159,7 +159,10 @@ std::u16string PadDigits(const std::u16string& S, std::int32_t Width) {
 std::u16string JoinOZ(const std::u16string& A, const std::u16string& B) {
   if (A.empty()) return B;
   if (B.empty()) return A;
-  return A + u"." + B;
+  std::u16string R;
+  R.reserve(A.size() + 1 + B.size());
+  R.append(A).append(1, u'.').append(B);
+  return R;
 }
 
 using TItemList = std::vector<std::unique_ptr<TGaebItem>>;
@@ -260,10 +263,11 @@ std::unique_ptr<TGaebDoc> TXmlLoader::Load(const std::u16string& FileName) {
     for (_xmlNode* C = XmlFirstChild(BI); C; C = XmlNextSibling(C)) {
       if (XmlNodeType(C) != xntElement || !XmlLocalNameIs(C, u"BoQBkdn")) continue;
       std::u16string T = XmlChildText(C, u"Type");
+      // Lengths are checked as they are read: every number is padded to them.
       if (SameTextAscii(T, u"BoQLevel"))
-        FLens.push_back(WholeNumberOrZero(XmlChildText(C, u"Length")));
+        FLens.push_back(LevelLength(XmlChildText(C, u"Length")));
       else if (SameTextAscii(T, u"Item"))
-        FItemLen = WholeNumberOrZero(XmlChildText(C, u"Length"));
+        FItemLen = LevelLength(XmlChildText(C, u"Length"));
     }
   }
   Doc->Lens = FLens;
@@ -304,8 +308,8 @@ void TXmlLoader::ParseBody(_xmlNode* Node, const std::u16string& Prefix, std::in
 void TXmlLoader::ParseItem(_xmlNode* Node, const std::u16string& Prefix, TGaebItem* Parent,
                            TItemList& List) {
   TGaebItem* Item = NewItem(gkPosition, Node, Parent, List);
-  Item->OZ = JoinOZ(Prefix, PadDigits(XmlAttr(Node, u"RNoPart"), FItemLen)) +
-             XmlAttr(Node, u"RNoIndex");
+  Item->OZ = JoinOZ(Prefix, PadDigits(XmlAttr(Node, u"RNoPart"), FItemLen));
+  Item->OZ += XmlAttr(Node, u"RNoIndex");
   Item->HasMenge = TryParseInvariantNumber(XmlChildText(Node, u"Qty"), Item->Menge);
   Item->ME = XmlChildText(Node, u"QU");
   Item->HasEP = TryParseInvariantNumber(XmlChildText(Node, u"UP"), Item->EP);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -41,10 +42,14 @@ struct TParseError {
 };
 struct TParseErrors {
   TParseError Fatal, Error;
+  // libxml2 ran out of memory somewhere, also where it reports this only as
+  // an error and goes on: its tree may then be incomplete.
+  bool OutOfMemory = false;
 };
 
 void OnStructuredError(void* Ctx, xmlErrorPtr Error) {
   auto* Errors = static_cast<TParseErrors*>(Ctx);
+  if (Error && Error->code == XML_ERR_NO_MEMORY) Errors->OutOfMemory = true;
   if (!Error || Error->level < XML_ERR_ERROR) return;
   TParseError& E = Error->level == XML_ERR_FATAL ? Errors->Fatal : Errors->Error;
   if (E.Have) return;
@@ -125,10 +130,14 @@ template <typename TRead> std::shared_ptr<TXmlDocument> Parse(TRead Read) {
   std::unique_ptr<xmlParserCtxt, TCtxtFree> Ctxt(xmlNewParserCtxt());
   if (!Ctxt) throw std::bad_alloc();
   xmlDocPtr Doc = Read(Ctxt.get());
-  if (Doc && (!Ctxt->wellFormed || !xmlDocGetRootElement(Doc))) {
+  const bool OutOfMemory = Errors.OutOfMemory || Ctxt->errNo == XML_ERR_NO_MEMORY;
+  if (Doc && (OutOfMemory || !Ctxt->wellFormed || !xmlDocGetRootElement(Doc))) {
     xmlFreeDoc(Doc);
     Doc = nullptr;
   }
+  // Not a fault of the file: raised as the C++ library would, so that the
+  // entry points give it their one message.
+  if (OutOfMemory) throw std::bad_alloc();
   if (!Doc) RaiseParseError(Errors, Ctxt.get());
   return TXmlDocument::Adopt(Doc);
 }
@@ -246,16 +255,18 @@ std::u16string XmlSerialize(const _xmlNode* Node) {
   if (!Out) throw std::bad_alloc();
   // With an explicit UTF-8 encoding libxml2 writes characters as they are
   // instead of character references.
+  struct TCloser {
+    xmlOutputBufferPtr Out;
+    ~TCloser() { xmlOutputBufferClose(Out); }
+  } Closer{Out};
   xmlNodeDumpOutput(Out, Node->doc, const_cast<xmlNode*>(Node), 0, 0, "UTF-8");
   xmlOutputBufferFlush(Out);
-  std::u16string R;
-  if (Out->error == 0 && Out->buffer) {
-    const xmlChar* Content = xmlBufContent(Out->buffer);
-    std::size_t Size = xmlBufUse(Out->buffer);
-    if (Content) R = FromUtf8(reinterpret_cast<const char*>(Content), Size);
-  }
-  xmlOutputBufferClose(Out);
-  return R;
+  // A buffer that libxml2 could not grow withholds its content; that must
+  // not pass as an empty text.
+  const xmlChar* Content = Out->buffer ? xmlBufContent(Out->buffer) : nullptr;
+  if (!Content || Out->error == XML_ERR_NO_MEMORY) throw std::bad_alloc();
+  if (Out->error != 0) return {};
+  return FromUtf8(reinterpret_cast<const char*>(Content), xmlBufUse(Out->buffer));
 }
 
 } // namespace quendal

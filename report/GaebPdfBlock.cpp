@@ -137,7 +137,11 @@ void TReport::AddPriceField(const std::u16string& Name, const std::u16string& Ca
   // From 9.5 points above the baseline to 3 below, over the write-in rule of the line.
   TPdfField& F = Pdf->AddTextField(Name, X, Baseline - 9.5f, W, 12.5f);
   F.Align = 2;
-  F.Calc = Calc;
+  // Every calculation runs in a function of its own, so its short names (d, n, s, i, ...)
+  // stay local. Declared at the top level they land in the viewer's one global scope, and a
+  // viewer with global constants of the same names refuses the whole script: the minified
+  // pdf.js sandbox has top-level constants d, e, i, ... and calculated nothing at all.
+  if (!Calc.empty()) F.Calc = u"(function(){" + Calc + u"}).call(this);";
   // A calculated field is read-only and plain; an input shows its background.
   F.ReadOnly = !Calc.empty();
   F.Background = Calc.empty();

@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   clang-14 libclang-rt-14-dev
   zlib1g-dev libxml2-dev libgtest-dev
-  qpdf poppler-utils
+  qpdf poppler-utils mupdf-tools
 )
 
 missing=()
@@ -25,9 +25,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# The PDF viewer harness of the form tests (pdf.js under Node, with chromium and the PDF tools
-# from apt; about 30 s the first time, nothing afterwards). Without it those tests skip.
+# The PDF viewers of the form tests: MuPDF (mupdf-tools above) and pdf.js under Node through
+# formcheck, which also brings chromium and the PDF tools from apt (about 30 s the first time,
+# nothing afterwards). pdf.js needs Node >= 20.19; without it MuPDF alone checks the form.
 FORMCHECK="$(cd "$(dirname "$0")/.." && pwd)/../shared/tools/formcheck/formcheck"
-if [ -x "$FORMCHECK" ] && command -v node >/dev/null 2>&1; then
-  "$FORMCHECK" --install-only >/dev/null || echo "formcheck could not be installed; its tests will be skipped" >&2
+if command -v node >/dev/null 2>&1 &&
+   node -e 'const [a,b]=process.versions.node.split(".").map(Number); process.exit(a>20||(a==20&&b>=19)?0:1)'; then
+  bash "$FORMCHECK" --install-only >/dev/null || echo "formcheck could not be installed; its pdf.js tests will fail in CI" >&2
+else
+  echo "Node >= 20.19 is not available: the form tests run in MuPDF only, not in pdf.js" >&2
 fi

@@ -1,9 +1,37 @@
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+#include <optional>
+
 #include "gaeb/Exception.h"
 #include "gaeb/GaebCodepage.h"
 
 using namespace quendal;
+
+namespace {
+
+// What iconv itself makes of every byte of the page named Name, each byte by
+// itself; nothing when iconv does not know the name.
+std::optional<TByteMap> IconvByteMap(const std::string& Name) {
+  iconv_t Cd = iconv_open("UTF-16LE", Name.c_str());
+  if (Cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  TByteMap Map;
+  for (int B = 0; B < 256; ++B) {
+    char In = char(B), Out[16];
+    char *InP = &In, *OutP = Out;
+    std::size_t InLeft = 1, OutLeft = sizeof Out;
+    iconv(Cd, nullptr, nullptr, nullptr, nullptr);
+    const bool Ok = iconv(Cd, &InP, &InLeft, &OutP, &OutLeft) != std::size_t(-1) &&
+                    iconv(Cd, nullptr, nullptr, &OutP, &OutLeft) != std::size_t(-1);
+    Map[std::size_t(B)] = Ok && OutP - Out >= 2
+                              ? char16_t(std::uint8_t(Out[0]) | std::uint8_t(Out[1]) << 8)
+                              : Cp1252ByteToChar(std::uint8_t(B));
+  }
+  iconv_close(Cd);
+  return Map;
+}
+
+} // namespace
 
 TEST(Codepage, DecodeCp1252) {
   TBytes B{0x41, 0x80, 0x81, 0xE4};
@@ -53,6 +81,36 @@ TEST(Codepage, NumberedCodePages) {
   EXPECT_EQ(DecodeCodePage(TBytes{0xC3, 0xFF}, 65001), DecodeCp1252(TBytes{0xC3, 0xFF}));
   EXPECT_EQ(DecodeCodePage(TBytes{0xC3, 0xA4}, 65001), u"\u00E4");
   EXPECT_EQ(DecodeCodePage(TBytes{}, 850), u"");
+}
+
+// The byte maps of the RTF reader: each byte decoded by itself, as
+// DecodeCodePage does it, whatever page number a text names.
+TEST(Codepage, ByteMapsDecodeEachByteByItself) {
+  TByteMap Windows1252;
+  for (int B = 0; B < 256; ++B) Windows1252[std::size_t(B)] = Cp1252ByteToChar(std::uint8_t(B));
+  for (std::int32_t Page : {850, 1251, 932, 936, 65001, 1200, 1201, 10000, 20866, 28595, 28606,
+                            54936, 1252, 0, 4711, -5, 65536, INT32_MAX, INT32_MIN}) {
+    const TByteMap& Map = CodePageByteMap(Page);
+    for (int B = 0; B < 256; ++B) {
+      const std::u16string One = DecodeCodePage(TBytes{std::uint8_t(B)}, Page);
+      EXPECT_EQ(Map[std::size_t(B)], One.empty() ? Windows1252[std::size_t(B)] : One[0])
+          << "page " << Page << ", byte " << B;
+    }
+  }
+  EXPECT_EQ(CodePageByteMap(1251)[0xE4], u'\u0434');
+  EXPECT_EQ(CodePageByteMap(932)[0x82], u'\u201A'); // a lone lead byte: its Windows-1252 one
+  EXPECT_EQ(&CodePageByteMap(99999), &CodePageByteMap(1252)); // unknown pages share one map
+
+  // Every number iconv knows as "CP" and the number gives iconv's own map,
+  // every other one the Windows-1252 map: the list of pages asked about is complete.
+  for (std::int32_t Page = 1; Page <= 65535; ++Page) {
+    if (Page == 1200 || Page == 1201 || Page == 1252 || Page == 10000 || Page == 20127 ||
+        Page == 20866 || Page == 21866 || (Page >= 28591 && Page <= 28606) || Page == 51932 ||
+        Page == 51949 || Page == 54936 || Page == 65001)
+      continue; // named otherwise, or our own table
+    const auto Want = IconvByteMap("CP" + std::to_string(Page));
+    EXPECT_EQ(CodePageByteMap(Page), Want ? *Want : Windows1252) << "page " << Page;
+  }
 }
 
 TEST(Codepage, StrictUtf8) {

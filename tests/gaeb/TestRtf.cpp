@@ -93,6 +93,8 @@ TEST(Rtf, Escapes) {
       {"switching code pages back and forth",
        R"({\rtf1\ansicpg1251\'e4\ansicpg1253\'e4\ansicpg1251\'e4\ansicpg1252\'e4\ansicpg1253\'e4})",
        "[\u0434\u03B4\u0434ä\u03B4]"},
+      {"only the page in force at the escape counts",
+       R"({\rtf1\ansicpg1251\ansicpg1253 \'e4\ansicpg1253\ansicpg1251 \'e4})", "[\u03B4\u0434]"},
       {"non-hex pair gives a question mark", R"({\rtf1 \'zz\'4g})", "[??]"},
       {"escape eats the next two characters, braces included", R"({\rtf1 a\'e})", "[a?]"},
       {"escape at the very end consumes only the quote", "{\\rtf1 a}\\'e", "[ae]"},
@@ -233,6 +235,19 @@ TEST(Rtf, HostileInput) {
     std::u16string S = u"{\\rtf1 a\\" + std::u16string(300'000, u'x') + u" b{\\pict\\pngblip " +
                        std::u16string(300'000, u'f');
     EXPECT_EQ(DumpParas(RtfToParas(S)), "[ab]");
+  }
+  {
+    // A new code page for every escaped byte, 70,000 times, known pages among them.
+    std::u16string S = u"{\\rtf1 ", Want;
+    for (std::int32_t Page = 1200; Page < 71200; ++Page) {
+      S += u"\\ansicpg" + U(std::to_string(Page)) + u"\\'e4";
+      const std::u16string One = DecodeCodePage(TBytes{0xE4}, Page);
+      Want += One.empty() ? u'\u00E4' : One[0];
+    }
+    const TRichParas Paras = RtfToParas(S + u"}");
+    ASSERT_EQ(Paras.size(), 1u);
+    EXPECT_EQ(Paras[0].PlainText(), Want);
+    EXPECT_NE(Want.find(u"\u0434\u00E4\u03B4"), std::u16string::npos); // pages 1251 to 1253
   }
   {
     // Every code unit, every control symbol.

@@ -4,6 +4,7 @@
 
 #include "TestFiles.h"
 #include "gaeb/GaebCodepage.h"
+#include "gaeb/GaebReader.h"
 #include "gaeb/GaebXmlReader.h"
 #include "gaeb/XmlDom.h"
 
@@ -185,6 +186,37 @@ TEST(XmlReader, WithoutItemBreakdownPositionsStayUnpadded) {
                                "<BoQBkdn><Type>BoQLevel</Type><Length>3</Length></BoQBkdn>"));
   EXPECT_EQ(Doc->Lens, (std::vector<std::int32_t>{3, 0}));
   EXPECT_EQ(Doc->Items[0]->Children[0]->OZ, u"001.10");
+}
+
+TEST(XmlReader, LevelLengthsAreBoundedBeforeAnythingIsPadded) {
+  auto Bkdn = [](const std::string& Level, const std::string& Item) {
+    return "<BoQBkdn><Type>BoQLevel</Type><Length>" + Level + "</Length></BoQBkdn>"
+           "<BoQBkdn><Type>Item</Type><Length>" + Item + "</Length></BoQBkdn>"
+           "<BoQBkdn><Type>Index</Type><Length>99999</Length></BoQBkdn>";
+  };
+  const std::string Body =
+      "<BoQCtgy RNoPart='1'><BoQBody><Itemlist><Item RNoPart='7'/></Itemlist></BoQBody></BoQCtgy>";
+  auto Doc = LoadText(WithBody(Body, Bkdn("255", "255")));
+  EXPECT_EQ(Doc->Items[0]->Children[0]->OZ,
+            std::u16string(254, u'0') + u"1." + std::u16string(254, u'0') + u"7");
+  // The index level is not padded, so its length may be anything.
+  EXPECT_EQ(Doc->Lens, (std::vector<std::int32_t>{255, 255}));
+
+  const std::string Refusal = "Die Datei gibt für eine Stufe der Ordnungszahl eine Länge von ";
+  EXPECT_EQ(Expect(WithBody(Body, Bkdn("256", "4")), (Refusal + "256 Stellen an").c_str()), "");
+  EXPECT_EQ(Expect(WithBody(Body, Bkdn("2", "+300")), (Refusal + "300 Stellen an").c_str()), "");
+
+  // Tiny files declaring lengths of a hundred million places and more.
+  for (const auto& [File, Length] : {std::pair{"level-length-huge.x83", "2000000000"},
+                                     std::pair{"item-length-huge.x83", "100000000"}}) {
+    try {
+      OpenGaebFile(Utf8ToUtf16(XmlData + File));
+      ADD_FAILURE() << File << " was loaded";
+    } catch (const Exception& E) {
+      EXPECT_EQ(std::string(E.what()),
+                Refusal + Length + " Stellen an; zulässig sind höchstens 255.") << File;
+    }
+  }
 }
 
 TEST(XmlReader, QuantitiesPricesAndLabels) {

@@ -1,12 +1,10 @@
 #pragma once
-// Helpers shared by the PDF writer tests: fixtures, inflating,
-// and running the command-line PDF tools.
+// Helpers shared by the PDF writer tests: fixtures and inflating; the command-line PDF
+// tools run through TestTools.h.
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "TestTools.h"
 
 namespace quendal::test {
 
@@ -43,33 +42,6 @@ inline std::string Inflate(const std::string& Z) {
   EXPECT_EQ(S.avail_in, 0u) << "bytes after the zlib stream";
   inflateEnd(&S);
   return Out;
-}
-
-// Runs a shell command line built only from fixed words and paths the test made itself;
-// returns the exit status and collects standard output (and standard error when asked).
-inline int RunCommand(const std::string& Cmd, std::string& Output, bool WithStderr = true) {
-  Output.clear();
-  FILE* P = ::popen((Cmd + (WithStderr ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
-  if (P == nullptr) return -1;
-  char Buf[4096];
-  std::size_t N;
-  while ((N = std::fread(Buf, 1, sizeof Buf, P)) > 0) Output.append(Buf, N);
-  const int St = ::pclose(P);
-  return WIFEXITED(St) ? WEXITSTATUS(St) : -1;
-}
-
-inline bool HaveTool(const std::string& Name) {
-  std::string Out;
-  return RunCommand("command -v " + Name, Out) == 0;
-}
-
-inline std::string Quote(const std::filesystem::path& P) {
-  std::string R = "'";
-  for (char C : P.string()) {
-    if (C == '\'') R += "'\\''";
-    else R += C;
-  }
-  return R + "'";
 }
 
 } // namespace quendal::test

@@ -1,11 +1,9 @@
-// Opens the files in a real PDF viewer (pdf.js, through the formcheck tool) and lets it
-// compute the form. Skips when the tool is not installed (scripts/setup.sh installs it).
+// Opens the files in real PDF viewers (pdf.js and MuPDF, through the formcheck tool) and lets
+// them compute the form.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
+#include "Formcheck.h"
 #include "PdfTestUtil.h"
 #include "gaeb/GaebCodepage.h"
 #include "pdf/PdfWriter.h"
@@ -14,31 +12,6 @@ using namespace quendal;
 using namespace quendal::test;
 
 namespace {
-
-std::filesystem::path FormcheckHome() {
-  if (const char* H = std::getenv("FORMCHECK_HOME"); H && *H) return H;
-  if (const char* X = std::getenv("XDG_CACHE_HOME"); X && *X) return std::filesystem::path(X) / "formcheck";
-  if (const char* H = std::getenv("HOME"); H && *H) return std::filesystem::path(H) / ".cache" / "formcheck";
-  return {};
-}
-
-// The command that runs the viewer, or empty when it is not installed. The wrapper would
-// install itself on first use; the test never does that.
-std::string Formcheck() {
-  const std::filesystem::path Tool = std::filesystem::path(QUENDAL_TOOLS) / "formcheck" / "formcheck";
-  const std::filesystem::path Home = FormcheckHome();
-  if (!std::filesystem::exists(Tool) || Home.empty() ||
-      !std::filesystem::exists(Home / "node_modules" / "pdfjs-dist") ||
-      !std::filesystem::exists(Home / ".stamp"))
-    return {};
-  return "FORMCHECK_NO_APT=1 " + Quote(Tool) + " --engine node";
-}
-
-#define REQUIRE_FORMCHECK(Cmd)                                                                  \
-  const std::string Cmd = Formcheck();                                                          \
-  if (Cmd.empty())                                                                              \
-    GTEST_SKIP() << "formcheck is not installed (run: FORMCHECK_NO_APT=1 " QUENDAL_TOOLS        \
-                    "/formcheck/formcheck --install-only, or scripts/setup.sh)";
 
 // An input field and two calculated fields, the sum reading the total's result. With
 // SumFirst the sum is created, and so calculated, before the total it reads.
@@ -67,8 +40,10 @@ void MakeCalcForm(TPdfDocument& D, bool SumFirst = false) {
 
 } // namespace
 
-TEST(Formcheck, ViewerComputesInCalculationOrder) {
-  REQUIRE_FORMCHECK(Cmd);
+class Formcheck : public testing::TestWithParam<TViewer> {};
+
+TEST_P(Formcheck, ViewerComputesInCalculationOrder) {
+  REQUIRE_VIEWER(V, GetParam());
   TTempDir T;
   struct Case {
     bool SumFirst;
@@ -79,17 +54,16 @@ TEST(Formcheck, ViewerComputesInCalculationOrder) {
     MakeCalcForm(D, C.SumFirst);
     const auto P = T / "calc.pdf";
     D.SaveToFile(Utf8ToUtf16(P.string()));
-    std::string Out;
-    const int Rc = RunCommand(Cmd + " " + Quote(P) + " --strict --set EP_1=12,5 --expect GP_1=25,00 --expect Summe_1=" +
-                                  C.Sum,
-                              Out, false);
-    EXPECT_EQ(Rc, 0) << Out;
-    EXPECT_NE(Out.find("\"errors\": []"), std::string::npos) << Out;
+    TFormState S = V.Fill(P, {{"EP_1", "12,5"}});
+    EXPECT_EQ(S.Rc, 0) << S.Output;
+    EXPECT_EQ(S.Fields["GP_1"], "25,00") << S.Output;
+    EXPECT_EQ(S.Fields["Summe_1"], C.Sum) << S.Output;
+    EXPECT_EQ(S.Alerts + S.Errors, 0u) << S.Output;
   }
 }
 
-TEST(Formcheck, ViewerOpensEveryKindOfFile) {
-  REQUIRE_FORMCHECK(Cmd);
+TEST_P(Formcheck, ViewerOpensEveryKindOfFile) {
+  REQUIRE_VIEWER(V, GetParam());
   TTempDir T;
   std::int32_t W, H;
   TPdfDocument Empty;
@@ -101,16 +75,23 @@ TEST(Formcheck, ViewerOpensEveryKindOfFile) {
   F.Value = u"Holmtal, 16.12.2026 \u2013 gez.";
   F.Background = true;
   F.FontSize = 10;
+  // MuPDF's answer is read byte by byte from the field's appearance stream, where the dash
+  // is the font's WinAnsi code 0x96; pdf.js gives the field's text itself.
+  const std::string Dash = GetParam() == TViewer::MuPdf ? "\u0096" : "\u2013";
   struct Case {
     TPdfDocument* Doc;
     const char* Name;
-    const char* Want;
-  } Cases[] = {{&Empty, "empty.pdf", ""}, {&Form, "form.pdf", "Ort_Datum"}};
+    std::map<std::string, std::string> Want;
+  } Cases[] = {{&Empty, "empty.pdf", {}},
+               {&Form, "form.pdf",
+                {{"EP_1", ""}, {"GP_1", ""}, {"Summe_1", ""}, {"Ort_Datum", "Holmtal, 16.12.2026 " + Dash + " gez."}}}};
   for (const auto& C : Cases) {
     const auto P = T / C.Name;
     C.Doc->SaveToFile(Utf8ToUtf16(P.string()));
-    std::string Out;
-    EXPECT_EQ(RunCommand(Cmd + " " + Quote(P) + " --list", Out, false), 0) << C.Name << "\n" << Out;
-    EXPECT_NE(Out.find(C.Want), std::string::npos) << Out;
+    const TFormState S = V.Fill(P);
+    EXPECT_EQ(S.Rc, 0) << C.Name << "\n" << S.Output;
+    EXPECT_EQ(S.Fields, C.Want) << S.Output;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Viewers, Formcheck, testing::Values(TViewer::PdfJs, TViewer::MuPdf), ViewerTestName);

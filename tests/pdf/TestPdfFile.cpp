@@ -337,8 +337,7 @@ TEST(PdfFileDeathTest, FailedWriteLeavesNothing) {
 
 // Real readers: qpdf's structure check, the text that pdftotext finds, pdfinfo's metadata.
 TEST(PdfFile, RealReadersAcceptIt) {
-  if (!HaveTool("qpdf") || !HaveTool("pdftotext") || !HaveTool("pdfinfo"))
-    GTEST_SKIP() << "qpdf or poppler-utils missing (scripts/setup.sh installs them)";
+  REQUIRE_TOOLS("qpdf pdftotext pdfinfo");
   TTempDir T;
   TPdfDocument D;
   D.Title = u"Leistungsverzeichnis \u2013 Stra\u00DFenbau (Los 1)";
@@ -421,7 +420,7 @@ void ExpectNear(TRgb Got, TRgb Want, int Tol, const char* What) {
 
 // The pictures land where DrawImage put them, the right way up.
 TEST(PdfFile, RenderedImages) {
-  if (!HaveTool("pdftoppm")) GTEST_SKIP() << "poppler-utils missing (scripts/setup.sh installs them)";
+  REQUIRE_TOOLS("pdftoppm");
   TTempDir T;
   TPdfDocument D;
   std::int32_t W, H;
@@ -441,7 +440,7 @@ TEST(PdfFile, RenderedImages) {
 
 // Transparency is white, the pixels are exact.
 TEST(PdfFile, RenderedPngPixels) {
-  if (!HaveTool("pdftoppm") || !HaveTool("qpdf")) GTEST_SKIP() << "poppler-utils or qpdf missing";
+  REQUIRE_TOOLS("pdftoppm qpdf");
   TTempDir T;
   TPdfDocument D;
   std::int32_t W, H;

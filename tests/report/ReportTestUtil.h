@@ -1,0 +1,265 @@
+#pragma once
+// Helpers of the report tests: small bills built in code, a whole report run into a temporary
+// file, and the drawing operations of a page read back from its content stream, with y
+// measured from the top of the page as the report places things.
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ReportTestAccess.h"
+#include "gaeb/GaebCodepage.h"
+#include "pdf/PdfTestUtil.h"
+
+namespace quendal::test {
+
+// ---------------------------------------------------------------- bills in code
+
+inline TGaebItem& AddItem(TItemList& List, TGaebItem* Parent, TGaebItemKind Kind,
+                          std::u16string OZ, std::u16string Kurztext) {
+  auto Item = std::make_unique<TGaebItem>(Kind);
+  Item->Parent = Parent;
+  Item->OZ = std::move(OZ);
+  Item->Kurztext = std::move(Kurztext);
+  List.push_back(std::move(Item));
+  return *List.back();
+}
+inline TGaebItem& Add(TGaebDoc& Doc, TGaebItemKind Kind, std::u16string OZ, std::u16string Text) {
+  return AddItem(Doc.Items, nullptr, Kind, std::move(OZ), std::move(Text));
+}
+inline TGaebItem& Add(TGaebItem& Parent, TGaebItemKind Kind, std::u16string OZ,
+                      std::u16string Text) {
+  return AddItem(Parent.Children, &Parent, Kind, std::move(OZ), std::move(Text));
+}
+
+// A position with a quantity and, when Price is not negative, a unit price.
+inline TGaebItem& SetQty(TGaebItem& Pos, double Menge, std::u16string ME, double Price = -1) {
+  Pos.Menge = Menge;
+  Pos.HasMenge = true;
+  Pos.ME = std::move(ME);
+  if (Price >= 0) {
+    Pos.EP = Price;
+    Pos.HasEP = true;
+  }
+  return Pos;
+}
+
+// Plain paragraphs, one per text.
+inline TRichParas Paras(std::initializer_list<std::u16string> Texts) {
+  TRichParas R;
+  for (const auto& T : Texts) R.push_back(TRichPara{{MakeRun(T, TRunStyle{})}, ikNone, {}, 0, 0});
+  return R;
+}
+
+// ---------------------------------------------------------------- running a report
+
+// Runs the whole report into a file of the folder; the report keeps its document for a look.
+inline std::filesystem::path Execute(TReport& R, const TTempDir& T,
+                                     const std::string& Name = "report.pdf") {
+  const auto P = T / Name;
+  R.Execute(Utf8ToUtf16(P.string()));
+  return P;
+}
+
+// A calculation script as its field carries it: run in a function of its own.
+inline std::u16string FieldCalc(const std::u16string& Script) {
+  return u"(function(){" + Script + u"}).call(this);";
+}
+
+// A text as the PDF shows it: characters outside Windows-1252 become "?". UTF-8.
+inline std::string Printed(std::u16string_view S) {
+  std::u16string R;
+  for (char16_t C : S) R += Cp1252ByteToChar(CharToCp1252(C));
+  return Utf16ToUtf8(R);
+}
+
+// ---------------------------------------------------------------- drawing operations
+
+struct TOp {
+  enum TKind { Text, Rule, Rect, Image } Kind = Text;
+  std::string Str;  // Text: the text, UTF-8
+  int Font = 0;     // Text: 1 regular, 2 bold, 3 italic, 4 bold italic
+  float Size = 0;
+  float X = 0, Y = 0;    // Text: start of the baseline; Rule: first end; Rect, Image: top left
+  float X2 = 0, Y2 = 0;  // Rule: second end
+  float W = 0, H = 0;    // Rule: line width; Rect, Image: size
+  float Gray = 0;
+};
+
+namespace detail {
+
+inline std::vector<std::string> Words(const std::string& Line) {
+  std::vector<std::string> R;
+  std::size_t I = 0;
+  while (I < Line.size()) {
+    while (I < Line.size() && Line[I] == ' ') ++I;
+    std::size_t E = I;
+    while (E < Line.size() && Line[E] != ' ') ++E;
+    if (E > I) R.push_back(Line.substr(I, E - I));
+    I = E;
+  }
+  return R;
+}
+
+inline float Num(const std::string& S) { return std::strtof(S.c_str(), nullptr); }
+
+// The body of a PDF literal string back to text.
+inline std::string Unescape(std::string_view S) {
+  std::u16string R;
+  for (std::size_t I = 0; I < S.size(); ++I) {
+    unsigned char B = static_cast<unsigned char>(S[I]);
+    if (B == '\\' && I + 1 < S.size()) {
+      const char N = S[++I];
+      if (N >= '0' && N <= '7' && I + 2 < S.size()) {
+        B = static_cast<unsigned char>((N - '0') * 64 + (S[I + 1] - '0') * 8 + (S[I + 2] - '0'));
+        I += 2;
+      } else {
+        B = static_cast<unsigned char>(N);
+      }
+    }
+    R += Cp1252ByteToChar(B);
+  }
+  return Utf16ToUtf8(R);
+}
+
+} // namespace detail
+
+// Every text, rule, filled rectangle and picture drawn on one page, in drawing order.
+inline std::vector<TOp> PageOps(const TPdfDocument& Pdf, std::int32_t Page) {
+  const float PH = Pdf.PageHeight;
+  std::vector<TOp> Ops;
+  float Fill = 0;
+  std::size_t Pos = 0;
+  const std::string& C = Pdf.Page(Page).Content;
+  while (Pos < C.size()) {
+    std::size_t End = C.find('\n', Pos);
+    if (End == std::string::npos) End = C.size();
+    const std::string Line = C.substr(Pos, End - Pos);
+    Pos = End + 1;
+    const auto W = detail::Words(Line);
+    if (W.size() == 2 && W[1] == "g") {
+      Fill = detail::Num(W[0]);
+    } else if (Line.rfind("BT ", 0) == 0) {
+      const std::size_t Open = Line.find(" Td (");
+      const auto Head = detail::Words(Line.substr(0, Open));  // BT /Fn S Tf X Y
+      TOp Op;
+      Op.Font = std::atoi(Head[1].c_str() + 2);
+      Op.Size = detail::Num(Head[2]);
+      Op.X = detail::Num(Head[4]);
+      Op.Y = PH - detail::Num(Head[5]);
+      const std::size_t Tail = std::string_view(") Tj ET").size();
+      Op.Str =
+          detail::Unescape(std::string_view(Line).substr(Open + 5, Line.size() - Open - 5 - Tail));
+      Op.Gray = Fill;
+      Ops.push_back(Op);
+    } else if (W.size() == 13 && W[1] == "G" && W[9] == "l") {  // g G w w x y m x y l S 0 G
+      TOp Op;
+      Op.Kind = TOp::Rule;
+      Op.Gray = detail::Num(W[0]);
+      Op.W = detail::Num(W[2]);
+      Op.X = detail::Num(W[4]);
+      Op.Y = PH - detail::Num(W[5]);
+      Op.X2 = detail::Num(W[7]);
+      Op.Y2 = PH - detail::Num(W[8]);
+      Ops.push_back(Op);
+    } else if (W.size() == 10 && W[6] == "re") {  // g g x y w h re f 0 g
+      TOp Op;
+      Op.Kind = TOp::Rect;
+      Op.Gray = detail::Num(W[0]);
+      Op.X = detail::Num(W[2]);
+      Op.W = detail::Num(W[4]);
+      Op.H = detail::Num(W[5]);
+      Op.Y = PH - detail::Num(W[3]) - Op.H;
+      Ops.push_back(Op);
+    } else if (W.size() >= 8 && W[0] == "q" && W[6] == "cm") {  // q w 0 0 h x y cm /Im Do Q
+      TOp Op;
+      Op.Kind = TOp::Image;
+      Op.W = detail::Num(W[1]);
+      Op.H = detail::Num(W[4]);
+      Op.X = detail::Num(W[5]);
+      Op.Y = PH - detail::Num(W[6]) - Op.H;
+      Ops.push_back(Op);
+    }
+  }
+  return Ops;
+}
+
+// The operations below the page header (y beyond the caption rule), where content goes.
+inline std::vector<TOp> BodyOps(const TPdfDocument& Pdf, std::int32_t Page) {
+  std::vector<TOp> R;
+  for (const TOp& Op : PageOps(Pdf, Page))
+    if (Op.Y > 70 && Op.Y < 795) R.push_back(Op);
+  return R;
+}
+
+// The first text operation with exactly this text, or null.
+inline const TOp* FindText(const std::vector<TOp>& Ops, const std::string& Text) {
+  for (const TOp& Op : Ops)
+    if (Op.Kind == TOp::Text && Op.Str == Text) return &Op;
+  return nullptr;
+}
+
+inline bool Near(float A, float B) { return std::abs(A - B) < 0.01f; }
+
+// The rules of the list that run from X1 to X2 at height Y (to a hundredth of a point).
+inline std::vector<TOp> RulesAt(const std::vector<TOp>& Ops, float X1, float X2, float Y) {
+  std::vector<TOp> R;
+  for (const TOp& Op : Ops)
+    if (Op.Kind == TOp::Rule && Near(Op.X, X1) && Near(Op.X2, X2) && Near(Op.Y, Y) &&
+        Near(Op.Y2, Y))
+      R.push_back(Op);
+  return R;
+}
+
+// The content of every page of a document, read once.
+class TDrawn {
+public:
+  explicit TDrawn(const TPdfDocument& Pdf) {
+    for (std::int32_t I = 0; I < Pdf.PageCount(); ++I) Pages.push_back(BodyOps(Pdf, I));
+  }
+  // The page of the first text with exactly this text from page From on, or -1.
+  std::int32_t PageOf(const std::string& Text, std::int32_t From = 0) const {
+    for (std::int32_t I = From; I < static_cast<std::int32_t>(Pages.size()); ++I)
+      if (FindText(Pages[static_cast<std::size_t>(I)], Text)) return I;
+    return -1;
+  }
+  // The first text with exactly this text from page From on; fails the test when there is none.
+  const TOp& Text(const std::string& Text, std::int32_t From = 0) const {
+    const std::int32_t P = PageOf(Text, From);
+    if (P < 0) {
+      ADD_FAILURE() << "not drawn: " << Text;
+      static const TOp None;
+      return None;
+    }
+    return *FindText(Pages[static_cast<std::size_t>(P)], Text);
+  }
+  // A text on this page whose baseline is B, or null.
+  const TOp* TextOn(std::int32_t Page, float B, const std::string& Text) const {
+    for (const TOp& Op : Pages.at(static_cast<std::size_t>(Page)))
+      if (Op.Kind == TOp::Text && Op.Str == Text && Near(Op.Y, B)) return &Op;
+    return nullptr;
+  }
+  std::vector<TOp> Rules(std::int32_t Page, float X1, float X2, float Y) const {
+    return RulesAt(Pages.at(static_cast<std::size_t>(Page)), X1, X2, Y);
+  }
+  // Every operation of every page.
+  std::vector<TOp> All() const {
+    std::vector<TOp> R;
+    for (const auto& P : Pages) R.insert(R.end(), P.begin(), P.end());
+    return R;
+  }
+
+  std::vector<std::vector<TOp>> Pages;
+};
+
+// The right end of a text operation.
+inline float RightOf(const TOp& Op) {
+  return Op.X + TPdfDocument::TextWidth(Utf8ToUtf16(Op.Str), static_cast<TPdfFont>(Op.Font - 1),
+                                        Op.Size);
+}
+
+} // namespace quendal::test
