@@ -15,10 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "ReportTestAccess.h"
+#include "ReportTestUtil.h"
 #include "gaeb/GaebCodepage.h"
 #include "pdf/PdfClock.h"
-#include "pdf/PdfTestUtil.h"
 #include "pdf/PngTestUtil.h"
 #include "report/GaebPdf.h"
 
@@ -215,19 +214,6 @@ inline constexpr std::time_t Feb1st2025 = 1738411200;
 
 // ---------------------------------------------------------------- the tools
 
-inline bool InCI() {
-  const char* C = std::getenv("CI");
-  return C != nullptr && std::string(C) == "true";
-}
-
-// A test that reads its output with a real tool: in CI a missing tool fails it, elsewhere it
-// skips with a message.
-#define REQUIRE_PDF_TOOL(Name)                                                                \
-  if (!::quendal::test::HaveTool(Name)) {                                                     \
-    if (::quendal::test::InCI()) FAIL() << Name << " missing (scripts/setup.sh installs it)"; \
-    GTEST_SKIP() << Name << " missing (scripts/setup.sh installs it)";                        \
-  }
-
 // qpdf's verdict on a file: empty when it finds neither an error nor a warning.
 inline std::string QpdfProblems(const std::filesystem::path& File) {
   std::string Out;
@@ -235,12 +221,6 @@ inline std::string QpdfProblems(const std::filesystem::path& File) {
   if (Rc != 0 || Out.find("WARNING") != std::string::npos || Out.find("ERROR") != std::string::npos)
     return "qpdf exit " + std::to_string(Rc) + ":\n" + Out;
   return {};
-}
-
-inline std::string PdfToText(const std::filesystem::path& File, const std::string& Options = "") {
-  std::string Out;
-  EXPECT_EQ(RunCommand("pdftotext " + Options + " " + Quote(File) + " -", Out, false), 0);
-  return Out;
 }
 
 // The text of every page as pdftotext -layout reads it, each run of white space one blank.
@@ -258,27 +238,6 @@ inline std::vector<std::string> PdfPagesText(const std::filesystem::path& File) 
     }
   }
   return Pages;
-}
-
-// Words of the file that lie outside the printable area: right of x 550 or left of x 45, or
-// in the foot of the page between the content bottom (789.89) and the footer line, which
-// begins below the footer rule (801.89). Each as "text (xMin yMin xMax yMax)".
-inline std::vector<std::string> WordsOutsideFrame(const std::filesystem::path& File) {
-  std::vector<std::string> Bad;
-  const std::string Html = PdfToText(File, "-bbox");
-  std::size_t Pos = 0;
-  while ((Pos = Html.find("<word xMin=\"", Pos)) != std::string::npos) {
-    double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
-    char Buf[256] = {};
-    std::sscanf(Html.c_str() + Pos, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%255[^<]",
-                &X0, &Y0, &X1, &Y1, Buf);
-    Pos += 12;
-    const bool Footer = Y0 >= 801.89;
-    if (X1 > 550.5 || X0 < 44.5 || (!Footer && Y1 > 790.4))
-      Bad.push_back(std::string(Buf) + " (" + std::to_string(X0) + " " + std::to_string(Y0) + " " +
-                    std::to_string(X1) + " " + std::to_string(Y1) + ")");
-  }
-  return Bad;
 }
 
 } // namespace quendal::test

@@ -341,7 +341,7 @@ TEST(ReportBlock, PriceFieldsOfTheForm) {
   struct TWant {
     const char16_t* Name;
     double X, Top, W, H;
-    const char16_t* Calc;
+    std::u16string Calc;  // as the field carries it
     bool ReadOnly, Background;
     const char16_t* Value;
     std::u16string Format, Keystroke;
@@ -372,7 +372,7 @@ TEST(ReportBlock, PriceFieldsOfTheForm) {
       {"unit price before total",
        Qty,
        {{u"EP_1", 385, 103.5, 70, 12.5, u"", false, true, u"", PriceFormat, PriceKeys},
-        {u"GP_1", 470, 103.5, 80, 12.5, u"gp1", true, false, u"", PriceFormat, PriceKeys}}},
+        {u"GP_1", 470, 103.5, 80, 12.5, FieldCalc(u"gp1"), true, false, u"", PriceFormat, PriceKeys}}},
       {"total typed in",
        QtyTyped,
        {{u"EP_1", 385, 103.5, 70, 12.5, u"", false, true, u"", PriceFormat, PriceKeys},
@@ -381,9 +381,9 @@ TEST(ReportBlock, PriceFieldsOfTheForm) {
        VatLine(u"ust"),
        {{u"USt_Satz", 187.018, 104.5, 30, 12.5, u"", false, true, u"19",
          u"AFNumber_Format(0, 2, 0, 0, \"\", false);", u"AFNumber_Keystroke(1, 2, 0, 0, \"\", false);"},
-        {u"USt", 460, 104.5, 90, 12.5, u"ust", true, false, u"", PriceFormat, PriceKeys}}},
-      {"total", Total, {{u"Netto", 460, 105.5, 90, 12.5, u"netto", true, false, u"", PriceFormat, PriceKeys}}},
-      {"summary row", Row, {{u"Z_Summe_1", 460, 102.5, 90, 12.5, u"z", true, false, u"", PriceFormat, PriceKeys}}},
+        {u"USt", 460, 104.5, 90, 12.5, FieldCalc(u"ust"), true, false, u"", PriceFormat, PriceKeys}}},
+      {"total", Total, {{u"Netto", 460, 105.5, 90, 12.5, FieldCalc(u"netto"), true, false, u"", PriceFormat, PriceKeys}}},
+      {"summary row", Row, {{u"Z_Summe_1", 460, 102.5, 90, 12.5, FieldCalc(u"z"), true, false, u"", PriceFormat, PriceKeys}}},
   };
   for (const TCase& C : Cases) {
     TGaebDoc Doc;

@@ -12,30 +12,13 @@ using namespace quendal::test;
 
 namespace {
 
-TGaebItem& AddItem(std::vector<std::unique_ptr<TGaebItem>>& List, TGaebItemKind Kind,
-                   TGaebItem* Parent = nullptr) {
-  List.push_back(std::make_unique<TGaebItem>(Kind));
-  List.back()->Parent = Parent;
-  return *List.back();
-}
-
 // An area holding a position with a quantity and a note, the three carrying Text in their
 // short texts and Long as their long texts; the remarks get Long too.
 void BillAround(TGaebDoc& D, const std::u16string& Text, const TRichParas& Long) {
   D.Vorbemerkungen = Long;
-  TGaebItem& Area = AddItem(D.Items, gkBereich);
-  Area.OZ = u"1";
-  Area.Kurztext = Text;
-  TGaebItem& Pos = AddItem(Area.Children, gkPosition, &Area);
-  Pos.OZ = u"1.1";
-  Pos.Kurztext = Text;
-  Pos.Langtext = Long;
-  Pos.Menge = 1;
-  Pos.HasMenge = true;
-  Pos.ME = u"St";
-  TGaebItem& Note = AddItem(Area.Children, gkHinweis, &Area);
-  Note.Kurztext = Text;
-  Note.Langtext = Long;
+  TGaebItem& Area = Add(D, gkBereich, u"1", Text);
+  SetQty(Add(Area, gkPosition, u"1.1", Text), 1, u"St").Langtext = Long;
+  Add(Area, gkHinweis, u"", Text).Langtext = Long;
 }
 
 std::u16string Digits(int Times) {
@@ -113,9 +96,9 @@ const std::vector<TCase>& Cases() {
            Item->HasMenge = false;
            Item->ME.clear();
          }
-         AddItem(D.Items, gkPosition);
-         AddItem(D.Items, gkHinweis);
-         AddItem(D.Items, gkBereich);
+         Add(D, gkPosition, u"", u"");
+         Add(D, gkHinweis, u"", u"");
+         Add(D, gkBereich, u"", u"");
        },
        [](const std::string& S) { EXPECT_EQ(Count(S, "Vorbemerkungen"), 1u); }},
       {"remarks of 2,000 paragraphs",
@@ -135,9 +118,7 @@ const std::vector<TCase>& Cases() {
 class ReportExtreme : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(ReportExtreme, ValidPdfForBadContent) {
-  REQUIRE_PDF_TOOL("qpdf");
-  REQUIRE_PDF_TOOL("pdftotext");
-  REQUIRE_PDF_TOOL("pdfimages");
+  REQUIRE_TOOLS("qpdf pdftotext pdfimages");
   const TCase& C = Cases()[GetParam()];
   TTempDir Dir;
   for (const bool Form : {false, true}) {

@@ -109,7 +109,7 @@ TEST(ReportFrame, Footers) {
 
 // What a PDF reader shows as the document's properties.
 TEST(ReportFrame, Metadata) {
-  REQUIRE_PDF_TOOL("pdfinfo");
+  REQUIRE_TOOLS("pdfinfo");
   struct TCase {
     const char16_t *LVName, *LVBez, *PrjBez, *DP;
     const char *Title, *Subject;

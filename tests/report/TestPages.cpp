@@ -121,8 +121,7 @@ TEST(ReportPages, RemarksContinuedOnASecondPage) {
 // The same bills as a reader sees them: titles and page numbers on every page, the project
 // block's rows, the remarks with their umlauts, euro sign and dash.
 TEST(ReportPages, ReadBackFromTheFile) {
-  REQUIRE_PDF_TOOL("pdftotext");
-  REQUIRE_PDF_TOOL("qpdf");
+  REQUIRE_TOOLS("pdftotext qpdf");
   TTempDir Dir;
   struct TCase {
     void (*Fill)(TGaebDoc&);
