@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "gaeb/Exception.h"
 #include "gaeb/GaebCodepage.h"
 
 #include "pdf/PdfClock.h"
@@ -18,8 +19,11 @@ using namespace geo;
 
 void ExportPdf(const TGaebDoc& Doc, const std::u16string& FileName,
                const std::u16string& SourceName, bool FormMode) {
-  TReport Report(Doc, SourceName, FormMode);
-  Report.Execute(FileName);
+  // A bill too big for the memory ends like every other failure: with a German message.
+  GuardUserErrors([&] {
+    TReport Report(Doc, SourceName, FormMode);
+    Report.Execute(FileName);
+  });
 }
 
 TReport::TReport(const TGaebDoc& ADoc, const std::u16string& ASource, bool AFormular)

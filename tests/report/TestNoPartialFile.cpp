@@ -1,5 +1,5 @@
 // Nothing reaches the disk before the report is complete: when laying out fails, no file is
-// left behind and a file of the same name keeps its bytes.
+// left behind, a file of the same name keeps its bytes, and the user reads why in German.
 //
 // The failure is real, not simulated: a child process lowers its address-space limit a little
 // above what it already uses and then exports a big bill, so the layout runs out of memory.
@@ -75,22 +75,28 @@ TEST(ReportDisk, FailedLayoutLeavesNoFile) {
     const pid_t Child = ::fork();
     ASSERT_GE(Child, 0);
     if (Child == 0) {
-      // 0: the export returned; 1: it raised; 2: the limit could not be set.
+      // 0: the export returned; 1: it raised the user's message; 2: the limit could not be
+      // set; 3: it raised anything else.
       rlimit Limit{};
       ::getrlimit(RLIMIT_AS, &Limit);
       Limit.rlim_cur = AddressSpaceInUse() + (16u << 20);
       if (::setrlimit(RLIMIT_AS, &Limit) != 0) ::_exit(2);
       try {
         ExportPdf(Doc, Utf8ToUtf16(Path), u"big.x83", false);
+      } catch (const Exception& E) {
+        ::_exit(E.Message() == u"Die Datei konnte nicht verarbeitet werden: Der Arbeitsspeicher "
+                               u"reicht nicht aus."
+                    ? 1
+                    : 3);
       } catch (...) {
-        ::_exit(1);
+        ::_exit(3);
       }
       ::_exit(0);
     }
     int Status = 0;
     ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
     ASSERT_TRUE(WIFEXITED(Status)) << "the child ended by signal " << WTERMSIG(Status);
-    ASSERT_EQ(WEXITSTATUS(Status), 1) << "the export did not raise";
+    ASSERT_EQ(WEXITSTATUS(Status), 1) << "0: no failure, 3: not the German out-of-memory message";
     EXPECT_TRUE(ReadAll(Dir / "alt.pdf") == Old) << "alt.pdf was changed";
     EXPECT_EQ(FilesIn(Dir.Path()), std::set<std::string>{"alt.pdf"});
   }
