@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what building and testing Quendal needs on Debian 12 (run as root or with sudo).
-# Only missing packages are installed, so a prepared machine skips apt entirely.
+# Installs what building, testing and running Quendal needs on Debian 12 (run as root or with
+# sudo), and any further packages named as arguments. Only missing packages are installed, so a
+# prepared machine skips apt entirely.
 set -euo pipefail
 
 PACKAGES=(
@@ -8,6 +9,10 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev
   zlib1g-dev libxml2-dev libgtest-dev
   qpdf poppler-utils mupdf-tools
+  # The window: Qt, a real font, the virtual display for machines without a desktop (and
+  # xwininfo to find the window on it), and the message bus of the file-manager test.
+  qt6-base-dev fonts-dejavu-core xvfb xauth x11-utils dbus-daemon
+  "$@"
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -53,7 +54,10 @@ std::unique_ptr<TGaebDoc> BuildText(std::u16string_view S) {
 
 TBytes Bytes(const std::string& S) { return TBytes(S.begin(), S.end()); }
 
-std::string TempPath(const std::string& Name) { return testing::TempDir() + "p2000_" + Name; }
+// The process id keeps two test runs on one machine (a normal and a sanitizer build) apart.
+std::string TempPath(const std::string& Name) {
+  return testing::TempDir() + "p2000_" + std::to_string(::getpid()) + "_" + Name;
+}
 
 std::string WriteTemp(const std::string& Name, const std::string& Content) {
   std::string Path = TempPath(Name);

@@ -1,0 +1,23 @@
+// The program Quendal: one window that turns a GAEB bill of quantities into a PDF.
+
+#include <QApplication>
+
+#include <cstdio>
+#include <exception>
+
+#include "app/MainWindow.h"
+#include "app/WindowServices.h"
+
+int main(int argc, char* argv[]) {
+  try {
+    QApplication App(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quendal"));
+    quendal::TDesktopServices Desktop;
+    quendal::TFrmMain FrmMain(Desktop);
+    FrmMain.show();
+    return QApplication::exec();
+  } catch (const std::exception& E) {
+    std::fprintf(stderr, "Quendal: %s\n", E.what());
+    return 1;
+  }
+}

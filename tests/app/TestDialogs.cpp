@@ -1,0 +1,120 @@
+// The real dialogs of the desktop services: how they are set up, and what a user's answer
+// gives back, answered on the offscreen platform as a user would.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+#include "AppTestUtil.h"
+#include "app/WindowServices.h"
+
+using namespace quendal;
+using namespace quendal::test;
+
+namespace {
+
+TFileDialogRequest SaveRequest(const QString& Folder) {
+  return {QStringLiteral("PDF speichern unter"), {QStringLiteral("PDF-Dokument (*.pdf)")}, Folder,
+          QStringLiteral("priced.pdf"), QStringLiteral("pdf")};
+}
+
+// Runs Answer on the modal dialog of type T once it is shown.
+template <class T> void WhenModal(std::function<void(T*)> Answer) {
+  QTimer::singleShot(0, [Answer] {
+    T* Modal = nullptr;
+    (void)QTest::qWaitFor(
+        [&] { return (Modal = qobject_cast<T*>(QApplication::activeModalWidget())) != nullptr; }, 5000);
+    ASSERT_NE(Modal, nullptr) << "no dialog shown";
+    Answer(Modal);
+  });
+}
+
+// Types a name into a file dialog and confirms it, as the user does.
+void TypeAndConfirm(QFileDialog* Dlg, const QString& Name) {
+  auto* Edit = Dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(Edit, nullptr);
+  Edit->setText(Name);
+  QTest::keyClick(Edit, Qt::Key_Return);
+}
+
+} // namespace
+
+TEST(Dialogs, OpenDialogSetup) {
+  TFileDialogRequest Request{QStringLiteral("GAEB-Datei auswählen"),
+                             {QStringLiteral("GAEB-Dateien (P8x, X8x, D8x, B8x, XML) (*.p83 *.x83)"),
+                              QStringLiteral("Alle Dateien (*)")},
+                             QStringLiteral("/tmp/"), {}, {}};
+  auto Dlg = MakeOpenDialog(nullptr, Request);
+  EXPECT_EQ(Dlg->windowTitle(), Request.Title);
+  EXPECT_EQ(Dlg->acceptMode(), QFileDialog::AcceptOpen);
+  EXPECT_EQ(Dlg->fileMode(), QFileDialog::ExistingFile);  // one file, and it must exist
+  EXPECT_EQ(Dlg->nameFilters(), Request.Filters);
+  EXPECT_EQ(Dlg->selectedNameFilter(), QStringLiteral("GAEB-Dateien (P8x, X8x, D8x, B8x, XML)"));  // as shown
+  EXPECT_TRUE(Dlg->testOption(QFileDialog::HideNameFilterDetails));
+  EXPECT_EQ(Dlg->directory().absolutePath(), QStringLiteral("/tmp"));
+}
+
+TEST(Dialogs, SaveDialogSetup) {
+  TTempDir Tmp;
+  auto Dlg = MakeSaveDialog(nullptr, SaveRequest(QPath(Tmp.Path()) + "/"));
+  EXPECT_EQ(Dlg->windowTitle(), QStringLiteral("PDF speichern unter"));
+  EXPECT_EQ(Dlg->acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_EQ(Dlg->defaultSuffix(), QStringLiteral("pdf"));
+  EXPECT_FALSE(Dlg->testOption(QFileDialog::DontConfirmOverwrite));
+  EXPECT_EQ(Dlg->nameFilters(), QStringList{QStringLiteral("PDF-Dokument (*.pdf)")});
+  EXPECT_EQ(Dlg->directory().absolutePath(), QPath(Tmp.Path()));
+  EXPECT_EQ(Dlg->selectedFiles(), QStringList{QPath(Tmp / "priced.pdf")});
+}
+
+TEST(Dialogs, ErrorBoxShowsTheMessageAsTyped) {
+  const QString Msg = QStringLiteral("Die Datei konnte nicht gelesen werden:\n\n<b>A & B</b>");
+  auto Box = MakeErrorBox(nullptr, Msg);
+  EXPECT_EQ(Box->icon(), QMessageBox::Critical);
+  EXPECT_EQ(Box->text(), Msg);
+  EXPECT_EQ(Box->textFormat(), Qt::PlainText);
+  EXPECT_EQ(Box->standardButtons(), QMessageBox::Ok);
+  EXPECT_EQ(static_cast<QAbstractButton*>(Box->defaultButton()), Box->button(QMessageBox::Ok));
+}
+
+// The answers as the window gets them from the real dialogs.
+TEST(Dialogs, AnswersOfTheRealDialogs) {
+  TTempDir Tmp;
+  Tmp.Write("priced.p83", "#begin[GAEB]");
+  Tmp.Write("vorhanden.pdf", "alt");
+  const QString Dir = QPath(Tmp.Path());
+  TDesktopServices Desktop;
+  QString Got;
+
+  WhenModal<QFileDialog>([](QFileDialog* D) { TypeAndConfirm(D, QStringLiteral("priced.p83")); });
+  EXPECT_TRUE(Desktop.AskOpenFile(nullptr, {QStringLiteral("GAEB-Datei auswählen"), {}, Dir, {}, {}}, Got));
+  EXPECT_EQ(Got, Dir + "/priced.p83");
+
+  WhenModal<QFileDialog>([](QFileDialog* D) { D->reject(); });
+  EXPECT_FALSE(Desktop.AskOpenFile(nullptr, {QStringLiteral("GAEB-Datei auswählen"), {}, Dir, {}, {}}, Got));
+
+  // A typed name without extension gets the PDF's.
+  WhenModal<QFileDialog>([](QFileDialog* D) { TypeAndConfirm(D, QStringLiteral("Angebot")); });
+  EXPECT_TRUE(Desktop.AskSaveFile(nullptr, SaveRequest(Dir + "/"), Got));
+  EXPECT_EQ(Got, Dir + "/Angebot.pdf");
+
+  // An existing file is replaced only when the user says so.
+  bool Asked = false;
+  WhenModal<QFileDialog>([&](QFileDialog* D) {
+    WhenModal<QMessageBox>([&, D](QMessageBox* Question) {
+      Asked = true;
+      Question->button(QMessageBox::No)->click();
+      D->reject();  // the user thinks again and cancels
+    });
+    TypeAndConfirm(D, QStringLiteral("vorhanden.pdf"));
+  });
+  EXPECT_FALSE(Desktop.AskSaveFile(nullptr, SaveRequest(Dir + "/"), Got));
+  EXPECT_TRUE(Asked);
+  EXPECT_EQ(ReadAll(Tmp / "vorhanden.pdf"), "alt");
+}
