@@ -200,13 +200,23 @@ inline std::string AsTestName(std::string S) {
 class TFixedClock {
 public:
   explicit TFixedClock(std::time_t T) {
+    if (const char* Old = std::getenv("TZ")) FOldTZ = Old, FHadTZ = true;
     ::setenv("TZ", "UTC", 1);
     ::tzset();
     SetPdfClock(T);
   }
-  ~TFixedClock() { SetPdfClock(0); }
+  ~TFixedClock() {
+    SetPdfClock(0);
+    if (FHadTZ) ::setenv("TZ", FOldTZ.c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+  }
   TFixedClock(const TFixedClock&) = delete;
   TFixedClock& operator=(const TFixedClock&) = delete;
+
+private:
+  std::string FOldTZ;
+  bool FHadTZ = false;
 };
 
 // 1 February 2025, 12:00 UTC.
