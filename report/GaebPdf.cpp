@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "gaeb/Exception.h"
 #include "gaeb/GaebCodepage.h"
 
 #include "pdf/PdfClock.h"
@@ -18,8 +19,11 @@ using namespace geo;
 
 void ExportPdf(const TGaebDoc& Doc, const std::u16string& FileName,
                const std::u16string& SourceName, bool FormMode) {
-  TReport Report(Doc, SourceName, FormMode);
-  Report.Execute(FileName);
+  // A bill too big for the memory ends like every other failure: with a German message.
+  GuardUserErrors([&] {
+    TReport Report(Doc, SourceName, FormMode);
+    Report.Execute(FileName);
+  });
 }
 
 TReport::TReport(const TGaebDoc& ADoc, const std::u16string& ASource, bool AFormular)
@@ -30,6 +34,9 @@ TReport::TReport(const TGaebDoc& ADoc, const std::u16string& ASource, bool AForm
   Cur = Doc.Waehrung.empty() ? u"EUR" : Doc.Waehrung;
   DPText = PhaseName(Doc.DP);
   if (!Doc.DP.empty()) DPText += u" (DA " + Doc.DP + u")";
+  LeftTitle = TPdfDocument::FitText(Doc.PrjBez.empty() ? Doc.PrjName : Doc.PrjBez, pfBold, 9, 240);
+  RightTitle = TPdfDocument::FitText(
+      Doc.LVName.empty() ? Doc.LVBez : u"LV " + Doc.LVName + u" \u2013 " + Doc.LVBez, pfBold, 9, 250);
 }
 
 TReport::~TReport() = default;
@@ -60,12 +67,8 @@ void TReport::StartPage() {
 }
 
 void TReport::DrawPageHeader() {
-  const std::u16string& Left = Doc.PrjBez.empty() ? Doc.PrjName : Doc.PrjBez;
-  Pdf->TextOut(MarginLeft, TitleY, TPdfDocument::FitText(Left, pfBold, 9, 240), pfBold, 9, 0,
-               false);
-  const std::u16string Right =
-      Doc.LVName.empty() ? Doc.LVBez : u"LV " + Doc.LVName + u" \u2013 " + Doc.LVBez;
-  Pdf->TextRight(MarginRight, TitleY, TPdfDocument::FitText(Right, pfBold, 9, 250), pfBold, 9, 0);
+  Pdf->TextOut(MarginLeft, TitleY, LeftTitle, pfBold, 9, 0, false);
+  Pdf->TextRight(MarginRight, TitleY, RightTitle, pfBold, 9, 0);
 
   Pdf->TextOut(MarginLeft, SecondLineY, DPText, pfRegular, 7.5f, 0.4f, false);
   if (!Doc.LVDatum.empty())

@@ -114,6 +114,9 @@ private:
   bool Prices = false;
   std::u16string Cur;
   std::u16string DPText;
+  // The header's two titles, shortened once: every page repeats them, and a title may be as
+  // long as the file makes it.
+  std::u16string LeftTitle, RightTitle;
   std::u16string SourceName;
   bool FormMode = false;
   std::int32_t PosNo = 0;

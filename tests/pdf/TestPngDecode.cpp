@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "pdf/PngTestUtil.h"
+
 using quendal::DecodePng;
-using Bytes = std::vector<std::uint8_t>;
+using namespace quendal::test;
 
 namespace {
 
@@ -23,53 +25,6 @@ bool ReadFile(const std::string& Path, Bytes& Out) {
     return false;
   Out.assign(std::istreambuf_iterator<char>(F), std::istreambuf_iterator<char>());
   return true;
-}
-
-void Put32(Bytes& B, std::uint32_t V) {
-  for (int S = 24; S >= 0; S -= 8)
-    B.push_back(static_cast<std::uint8_t>(V >> S));
-}
-
-Bytes Chunk(const char* Type, const Bytes& Data) {
-  Bytes C;
-  Put32(C, static_cast<std::uint32_t>(Data.size()));
-  C.insert(C.end(), Type, Type + 4);
-  C.insert(C.end(), Data.begin(), Data.end());
-  uLong Crc = crc32(0, reinterpret_cast<const Bytef*>(Type), 4);
-  if (!Data.empty())
-    Crc = crc32(Crc, Data.data(), static_cast<uInt>(Data.size()));
-  Put32(C, static_cast<std::uint32_t>(Crc));
-  return C;
-}
-
-Bytes Ihdr(std::uint32_t W, std::uint32_t H, int Depth, int ColorType, int Interlace = 0) {
-  Bytes D;
-  Put32(D, W);
-  Put32(D, H);
-  D.push_back(static_cast<std::uint8_t>(Depth));
-  D.push_back(static_cast<std::uint8_t>(ColorType));
-  D.push_back(0);
-  D.push_back(0);
-  D.push_back(static_cast<std::uint8_t>(Interlace));
-  return Chunk("IHDR", D);
-}
-
-Bytes Zlib(const Bytes& Raw) {
-  uLongf Len = compressBound(static_cast<uLong>(Raw.size()));
-  Bytes Out(Len);
-  EXPECT_EQ(compress2(Out.data(), &Len, Raw.data(), static_cast<uLong>(Raw.size()), 9), Z_OK);
-  Out.resize(Len);
-  return Out;
-}
-
-Bytes Idat(const Bytes& Raw) { return Chunk("IDAT", Zlib(Raw)); }
-Bytes Iend() { return Chunk("IEND", {}); }
-
-Bytes Png(std::initializer_list<Bytes> Chunks) {
-  Bytes P = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-  for (const Bytes& C : Chunks)
-    P.insert(P.end(), C.begin(), C.end());
-  return P;
 }
 
 struct TDecoded {

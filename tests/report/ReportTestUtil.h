@@ -4,6 +4,7 @@
 // measured from the top of the page as the report places things.
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -260,6 +261,35 @@ public:
 inline float RightOf(const TOp& Op) {
   return Op.X + TPdfDocument::TextWidth(Utf8ToUtf16(Op.Str), static_cast<TPdfFont>(Op.Font - 1),
                                         Op.Size);
+}
+
+// ---------------------------------------------------------------- the file read back
+
+inline std::string PdfToText(const std::filesystem::path& File, const std::string& Options = "") {
+  std::string Out;
+  EXPECT_EQ(RunCommand("pdftotext " + Options + " " + Quote(File) + " -", Out, false), 0);
+  return Out;
+}
+
+// Words of the file that lie outside the printable area: right of x 550 or left of x 45, or
+// in the foot of the page between the content bottom (789.89) and the footer line, which
+// begins below the footer rule (801.89). Each as "text (xMin yMin xMax yMax)".
+inline std::vector<std::string> WordsOutsideFrame(const std::filesystem::path& File) {
+  std::vector<std::string> Bad;
+  const std::string Html = PdfToText(File, "-bbox");
+  std::size_t Pos = 0;
+  while ((Pos = Html.find("<word xMin=\"", Pos)) != std::string::npos) {
+    double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+    char Buf[256] = {};
+    std::sscanf(Html.c_str() + Pos, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%255[^<]",
+                &X0, &Y0, &X1, &Y1, Buf);
+    Pos += 12;
+    const bool Footer = Y0 >= 801.89;
+    if (X1 > 550.5 || X0 < 44.5 || (!Footer && Y1 > 790.4))
+      Bad.push_back(std::string(Buf) + " (" + std::to_string(X0) + " " + std::to_string(Y0) + " " +
+                    std::to_string(X1) + " " + std::to_string(Y1) + ")");
+  }
+  return Bad;
 }
 
 } // namespace quendal::test

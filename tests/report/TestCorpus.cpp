@@ -156,6 +156,8 @@ TEST_P(ReportCorpus, ConvertsAndReadsBack) {
     EXPECT_NE(P.find(LeftTitle), std::string::npos) << LeftTitle << " on page " << I + 1;
     EXPECT_NE(P.find(RightTitle), std::string::npos) << RightTitle << " on page " << I + 1;
   }
+  // Nothing runs past the right margin or into the foot of a page.
+  EXPECT_EQ(WordsOutsideFrame(Pdf), std::vector<std::string>{});
 
   // Every row of the project block that has a value, caption and value together.
   std::u16string Project = Doc->PrjBez.empty() ? Doc->PrjName : Doc->PrjBez;
