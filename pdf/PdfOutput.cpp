@@ -85,6 +85,8 @@ TPdfOutput::TPdfOutput(const std::u16string& FileName) : FName(FileName) {
   }
   const bool Exists = ::stat(FTarget.c_str(), &St) == 0;
   if (Exists && S_ISDIR(St.st_mode)) FailCreate(EISDIR);
+  // A file the user may not write to stays refused, as when it was written in place.
+  if (Exists && ::access(FTarget.c_str(), W_OK) != 0) FailCreate(errno);
   if (Exists && !S_ISREG(St.st_mode)) {
     FFd = OpenRetrying(FTarget.c_str(), O_WRONLY | O_TRUNC);
     if (FFd < 0) FailCreate(errno);
