@@ -1,6 +1,5 @@
 #include "app/BillSummary.h"
 
-#include "gaeb/GaebCodepage.h"
 #include "pdf/NumFormat.h"
 
 namespace quendal {
@@ -12,8 +11,6 @@ std::u16string ProjectText(const TGaebDoc& Doc) {
   if (Doc.PrjBez.empty()) return Doc.PrjName;
   return Doc.PrjBez + u" (" + Doc.PrjName + u")";
 }
-
-std::u16string Number(int N) { return Utf8ToUtf16(std::to_string(N)); }
 
 } // namespace
 
@@ -31,7 +28,7 @@ std::u16string BillSummary(const TGaebDoc& Doc, int Positions, int Areas) {
   std::u16string S = u"Projekt: " + ProjectText(Doc);
   S += u"\nLV: " + std::u16string(Trim(Doc.LVName + u" \u2013 " + Doc.LVBez));
   S += u"\nFormat: " + Doc.SourceFormat + u", DA " + Doc.DP + u" \u2013 " + PhaseName(Doc.DP);
-  S += u"\n" + Number(Positions) + u" Positionen in " + Number(Areas) + u" Bereichen";
+  S += u"\n" + WholeNumberText(Positions) + u" Positionen in " + WholeNumberText(Areas) + u" Bereichen";
   if (Doc.HasPrices())
     S += u"  \u00B7  Gesamtsumme netto: " + FormatFloat(u"#,##0.00", Doc.Total(), GermanFormat) + u" " +
          Doc.Waehrung + u" (enthält Preise \u2013 ohne Eingabefelder)";

@@ -101,9 +101,9 @@ void TReport::DrawFooters() {
     Pdf->SelectPage(I);
     Pdf->Line(MarginLeft, FooterRuleY, MarginRight, FooterRuleY, 0.3f, 0.5f);
     Pdf->TextOut(MarginLeft, FooterTextY, Left, pfRegular, 7, 0.4f, false);
-    const std::string PageText =
-        "Seite " + std::to_string(I + 1) + " von " + std::to_string(N);
-    Pdf->TextRight(MarginRight, FooterTextY, Utf8ToUtf16(PageText), pfRegular, 7.5f, 0.25f);
+    Pdf->TextRight(MarginRight, FooterTextY,
+                   u"Seite " + WholeNumberText(I + 1) + u" von " + WholeNumberText(N), pfRegular,
+                   7.5f, 0.25f);
   }
 }
 

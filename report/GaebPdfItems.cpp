@@ -3,7 +3,6 @@
 // field number after its contents, so every sum reads fields that come before it in the
 // viewer's calculation order.
 
-#include "gaeb/GaebCodepage.h"
 #include "report/GaebPdfReport.h"
 
 namespace quendal {
@@ -17,8 +16,6 @@ const std::u16string_view ScriptPrefix =
     u"if(isNaN(v))return null;}return v;}";
 
 namespace {
-
-std::u16string Number(std::int32_t N) { return Utf8ToUtf16(std::to_string(N)); }
 
 // The unit-price field times the quantity, rounded to cents; empty while no price is typed.
 std::u16string PositionScript(const std::u16string& FieldEP, double Menge) {
@@ -58,7 +55,7 @@ void TReport::EmitArea(const TGaebItem& Item, std::int32_t Level) {
   else
     L.Blank = true;
   if (FormMode) {
-    L.FieldGP = u"Summe_" + Number(++SumNo);
+    L.FieldGP = u"Summe_" + WholeNumberText(++SumNo);
     L.CalcGP = SumScript(FieldNamesOf(Item.Children));
     ItemField.emplace(&Item, L.FieldGP);
   }
@@ -103,7 +100,7 @@ void TReport::EmitPosition(const TGaebItem& Item) {
 
   if (FormMode) {
     // An excluded position uses up its number but counts in no sum: it gets no total field.
-    const std::u16string No = Number(++PosNo);
+    const std::u16string No = WholeNumberText(++PosNo);
     Q.FieldEP = u"EP_" + No;
     if (!Item.Excluded) {
       Q.FieldGP = u"GP_" + No;
