@@ -4,8 +4,10 @@
 // Failures of the C++ library (out of memory above all) are turned into it at
 // the entry points, so the user never sees a library text such as "std::bad_alloc".
 
+#include <cstdint>
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace quendal {
 
@@ -21,10 +23,23 @@ private:
   std::string FUtf8;
 };
 
+// Why a PDF file could not be created, where the system says so: the user can mend a missing
+// folder or a folder that may not be written to, but only guess at anything else.
+enum TCreateCause : std::uint8_t {
+  ccOther,    // anything else, a file held open by another program among it
+  ccNoFolder, // the folder does not exist (or a part of the path is no folder)
+  ccNoAccess  // the folder may not be written to, or its file system is read-only
+};
+
 // A PDF file that cannot be created (for example because another program holds it open).
 class EFCreateError : public Exception {
 public:
-  using Exception::Exception;
+  explicit EFCreateError(std::u16string Message, TCreateCause ACause = ccOther)
+      : Exception(std::move(Message)), FCause(ACause) {}
+  TCreateCause Cause() const noexcept { return FCause; }
+
+private:
+  TCreateCause FCause;
 };
 
 // Only inside a catch handler: raises the exception being handled again, our

@@ -100,7 +100,7 @@ TPdfOutput::TPdfOutput(const std::u16string& FileName) : FName(FileName) {
     if (FFd < 0 && (errno != EEXIST || Try == 100)) {
       const int Err = errno;
       FTemp.clear();
-      FailCreate(Err);
+      FailCreate(Err, true);
     }
   }
   // The new file keeps the access rights of the one it replaces.
@@ -127,13 +127,19 @@ void TPdfOutput::Commit() {
   FFd = -1;
   if (::close(Fd) != 0 && errno != EINTR) FailWrite(errno);
   if (FTemp.empty()) return;
-  if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) FailCreate(errno);
+  if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) FailCreate(errno, true);
   FTemp.clear();
 }
 
-void TPdfOutput::FailCreate(int Err) const {
+void TPdfOutput::FailCreate(int Err, bool InFolder) const {
+  TCreateCause Cause = ccOther;
+  if (Err == EROFS || (InFolder && (Err == EACCES || Err == EPERM)))
+    Cause = ccNoAccess;
+  else if (InFolder && (Err == ENOENT || Err == ENOTDIR))
+    Cause = ccNoFolder;
   throw EFCreateError(u"Die Datei \u201E" + FName + u"\u201C kann nicht erstellt werden: " +
-                      SystemReason(Err));
+                          SystemReason(Err),
+                      Cause);
 }
 
 void TPdfOutput::FailWrite(int Err) const {

@@ -32,7 +32,8 @@ private:
   std::string FTemp;      // the new file until Commit; empty when written in place
   int FFd = -1;
 
-  [[noreturn]] void FailCreate(int Err) const;
+  // InFolder: Err came from making a file in the target's folder, so it speaks of the folder.
+  [[noreturn]] void FailCreate(int Err, bool InFolder = false) const;
   [[noreturn]] void FailWrite(int Err) const;
 };
 
