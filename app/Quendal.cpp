@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -9,6 +10,8 @@
 #include "app/WindowServices.h"
 
 int main(int argc, char* argv[]) {
+  // A file size limit then fails the write with EFBIG, which the user reads as a message.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     QApplication App(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quendal"));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gaeb/Exception.h"
+#include "gaeb/GaebFile.h"
 
 struct _xmlNode; // libxml2's element node (gaeb/XmlDom)
 
@@ -138,6 +139,8 @@ public:
   double Total() const;
 
   TGaebFileFormat FileFormat = gfUnknown;
+  // The file the bill was read from, so that its PDF is never written over it.
+  TFileIdentity Source;
   std::unique_ptr<TP2Node, TP2NodeDeleter> SourceTree;
   std::shared_ptr<TXmlDocument> XmlDoc;
   std::u16string XmlNamespace;

@@ -342,8 +342,9 @@ namespace {
 
 std::unique_ptr<TGaebDoc> LoadP2000File(const std::u16string& FileName) {
   std::unique_ptr<TP2Node> Root;
+  TFileIdentity Source;
   {
-    const TBytes Bytes = ReadFileBytes(FileName);
+    const TBytes Bytes = ReadFileBytes(FileName, Source);
     const std::u16string Text = DecodeP2000Text(Bytes);
     Root = ParseSections(Text);
   }
@@ -351,6 +352,7 @@ std::unique_ptr<TGaebDoc> LoadP2000File(const std::u16string& FileName) {
   // On an exception the partly built document and the tree are freed here.
   std::unique_ptr<TGaebDoc> Doc = Builder.Build(*Root);
   Doc->SourceTree.reset(Root.release());
+  Doc->Source = Source;
   return Doc;
 }
 

@@ -206,10 +206,12 @@ void ReadTexts(_xmlNode* Node, TGaebItem& Item) {
 }
 
 std::unique_ptr<TGaebDoc> TXmlLoader::Load(const std::u16string& FileName) {
-  std::shared_ptr<TXmlDocument> Xml = TXmlDocument::LoadFromFile(FileName);
+  TFileIdentity Source;
+  std::shared_ptr<TXmlDocument> Xml = TXmlDocument::LoadFromFile(FileName, &Source);
   _xmlNode* Root = Xml->DocumentElement();
 
   auto Doc = std::make_unique<TGaebDoc>();
+  Doc->Source = Source;
   Doc->FileFormat = gfXml;
   Doc->XmlDoc = Xml;
   Doc->XmlNamespace = XmlNamespaceURI(Root);

@@ -155,9 +155,12 @@ std::shared_ptr<TXmlDocument> TXmlDocument::Adopt(_xmlDoc* Doc) {
   return std::shared_ptr<TXmlDocument>(Owner);  // deletes Owner if it throws
 }
 
-std::shared_ptr<TXmlDocument> TXmlDocument::LoadFromFile(const std::u16string& FileName) {
+std::shared_ptr<TXmlDocument> TXmlDocument::LoadFromFile(const std::u16string& FileName,
+                                                        TFileIdentity* Source) {
   // We read the file ourselves, so the name can never be taken for a URL.
-  const TBytes Bytes = ReadFileBytes(FileName);
+  TFileIdentity Read;
+  const TBytes Bytes = ReadFileBytes(FileName, Read);
+  if (Source) *Source = Read;
   return LoadFromMemory(
       std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()));
 }

@@ -19,6 +19,8 @@ struct _xmlNode;
 
 namespace quendal {
 
+struct TFileIdentity; // gaeb/GaebFile
+
 // Node kinds by the DOM's numbering; every other libxml2 kind keeps its own number.
 enum TXmlNodeType : int { xntElement = 1, xntText = 3, xntCData = 4 };
 
@@ -26,8 +28,9 @@ class TXmlDocument {
 public:
   // Parses a whole file. A file that cannot be read raises an Exception with
   // the system's reason; one that is not well-formed XML raises one with
-  // libxml2's message and line number.
-  static std::shared_ptr<TXmlDocument> LoadFromFile(const std::u16string& FileName);
+  // libxml2's message and line number. Source, where given, is the file read.
+  static std::shared_ptr<TXmlDocument> LoadFromFile(const std::u16string& FileName,
+                                                    TFileIdentity* Source = nullptr);
   // The same for bytes already in memory.
   static std::shared_ptr<TXmlDocument> LoadFromMemory(std::string_view Bytes);
 

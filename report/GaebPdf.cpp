@@ -9,6 +9,7 @@
 
 #include "gaeb/Exception.h"
 #include "gaeb/GaebCodepage.h"
+#include "gaeb/GaebFile.h"
 
 #include "pdf/PdfClock.h"
 #include "report/GaebPdfReport.h"
@@ -17,10 +18,24 @@ namespace quendal {
 
 using namespace geo;
 
+namespace {
+
+// The bill is never lost to its own PDF: a target that is the file the bill was read from, by
+// its own name or through any link, is refused before anything is written.
+void RefuseSourceAsTarget(const TGaebDoc& Doc, const std::u16string& FileName) {
+  if (!IsSameFile(FileName, Doc.Source)) return;
+  throw Exception(u"Die PDF-Datei \u201E" + FileName +
+                  u"\u201C ist die GAEB-Datei, aus der sie erzeugt wird, und wird nicht "
+                  u"überschrieben. Bitte wählen Sie einen anderen Namen für die PDF-Datei.");
+}
+
+} // namespace
+
 void ExportPdf(const TGaebDoc& Doc, const std::u16string& FileName,
                const std::u16string& SourceName, bool FormMode) {
   // A bill too big for the memory ends like every other failure: with a German message.
   GuardUserErrors([&] {
+    RefuseSourceAsTarget(Doc, FileName);
     TReport Report(Doc, SourceName, FormMode);
     Report.Execute(FileName);
   });

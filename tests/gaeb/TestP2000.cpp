@@ -224,8 +224,8 @@ TEST(P2000Load, UnreadableFileNamesPathAndReason) {
   struct Case {
     std::string Path, Reason;
   } Cases[] = {
-      {TempPath("gibt-es-nicht.p83"), std::strerror(ENOENT)},
-      {testing::TempDir(), std::strerror(EISDIR)},
+      {TempPath("gibt-es-nicht.p83"), "Die Datei oder ihr Ordner existiert nicht."},
+      {testing::TempDir(), "Der Pfad ist ein Ordner."},
       // A device could deliver bytes without end.
       {"/dev/zero", "keine gewöhnliche Datei"},
   };

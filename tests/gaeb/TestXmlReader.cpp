@@ -319,7 +319,7 @@ TEST(XmlReader, BrokenFilesFailWithTheParserMessage) {
   } catch (const Exception& E) {
     EXPECT_EQ(std::string(E.what()),
               "Die Datei „/nonexistent/quendal/file.x83“ kann nicht gelesen werden: "
-              "No such file or directory");
+              "Die Datei oder ihr Ordner existiert nicht.");
   }
 }
 
