@@ -1,0 +1,66 @@
+// A PDF is never written over the bill it is made from: not under the bill's own name, not
+// through a link to it. Another file of the same bytes is a file like any other.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "TestFiles.h"
+#include "TestTools.h"
+#include "gaeb/Exception.h"
+#include "gaeb/GaebReader.h"
+#include "report/GaebPdf.h"
+
+using namespace quendal;
+using namespace quendal::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> Entries(const fs::path& Dir) {
+  std::set<std::string> Names;
+  for (const auto& E : fs::directory_iterator(Dir)) Names.insert(E.path().filename().string());
+  return Names;
+}
+
+} // namespace
+
+TEST(ExportTarget, NeverTheBillItself) {
+  // Both readers: a GAEB file that is named like a PDF, as the window would choose it.
+  for (const std::string Fixture : {"priced.p83", "unpriced.x83"}) {
+    SCOPED_TRACE(Fixture);
+    TTempDir T;
+    const fs::path Bill = T / "angebot.pdf";
+    fs::copy_file(fs::path(QUENDAL_TEST_DATA) / "app" / Fixture, Bill);
+    fs::create_symlink("angebot.pdf", T / "verweis.pdf");
+    fs::create_hard_link(Bill, T / "hart.pdf");
+    const std::string Bytes = ReadAll(Bill);
+    const auto Doc = OpenGaebFile(Utf8ToUtf16(Bill.string()));
+    const std::set<std::string> Before = Entries(T.Path());
+    for (const fs::path& Target : {Bill, T / "verweis.pdf", T / "hart.pdf"}) {
+      SCOPED_TRACE(Target.string());
+      const std::u16string Name = Utf8ToUtf16(Target.string());
+      try {
+        ExportPdf(*Doc, Name, u"angebot.pdf", false);
+        ADD_FAILURE() << "the bill was overwritten";
+      } catch (const EFCreateError& E) {
+        ADD_FAILURE() << "refused as a file that cannot be created: " << E.what();
+      } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), u"Die PDF-Datei \u201E" + Name +
+                                   u"\u201C ist die GAEB-Datei, aus der sie erzeugt wird, und wird "
+                                   u"nicht überschrieben. Bitte wählen Sie einen anderen Namen für "
+                                   u"die PDF-Datei.");
+      }
+      EXPECT_EQ(ReadAll(Bill), Bytes);
+      EXPECT_TRUE(fs::is_symlink(T / "verweis.pdf"));
+      EXPECT_EQ(Entries(T.Path()), Before) << "nothing written";
+    }
+    // A copy of the bill is another file, and gets the PDF.
+    fs::copy_file(Bill, T / "kopie.pdf");
+    ExportPdf(*Doc, Utf8ToUtf16((T / "kopie.pdf").string()), u"angebot.pdf", false);
+    std::string Out;
+    REQUIRE_TOOLS("qpdf");
+    EXPECT_EQ(RunCommand("qpdf --check " + Quote(T / "kopie.pdf"), Out), 0) << Out;
+  }
+}
