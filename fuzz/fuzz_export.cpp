@@ -1,7 +1,8 @@
 // The whole conversion on arbitrary bytes: OpenGaebFile reads them as a file, and a bill that
 // loads is exported with ExportPdf in both modes into a temporary folder. Loading may refuse
 // the bytes with an Exception; a loaded bill must convert in both modes into a complete file,
-// and nothing but that file may be left in the folder. Run e.g.
+// and nothing but that file may be left in the folder. Exported onto itself, it is refused
+// and keeps its bytes. Run e.g.
 //   build-fuzz/fuzz/fuzz_export -max_len=65536 -max_total_time=900 fuzz/corpus-work/export \
 //     fuzz/corpus/open fuzz/corpus/p2000 ../shared/samples/*
 
@@ -59,6 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         Bytes.compare(Bytes.size() - 6, 6, "%%EOF\n") != 0)
       Fail("the PDF is not complete");
   }
+  try {
+    quendal::ExportPdf(*Doc, quendal::Utf8ToUtf16(In.string()), u"bill.x83", false);
+    Fail("a bill was written over by its own PDF");
+  } catch (const quendal::EFCreateError&) {
+    Fail("a bill as its own PDF was taken for a file that cannot be created");
+  } catch (const quendal::Exception&) {
+  }
+  std::ifstream Again(In, std::ios::binary);
+  if (std::string{std::istreambuf_iterator<char>(Again), {}} !=
+      std::string(reinterpret_cast<const char*>(Data), Size))
+    Fail("the bill lost its bytes");
   if (std::distance(std::filesystem::directory_iterator(Folder()), {}) != 2)
     Fail("something besides the bill and its PDF was left in the folder");
   std::filesystem::remove(Out);
