@@ -351,4 +351,64 @@ void AppendParas(TRichParas& Target, const TRichParas& Block) {
   Target.insert(Target.end(), Block.begin(), Block.end());
 }
 
+// ---------------------------------------------------------------- amount check
+
+namespace {
+
+// A value for a message: decimal comma, exponent form only where the digits
+// would run too long.
+std::u16string AmountText(double V) {
+  if (std::isnan(V)) return u"NaN";
+  if (std::isinf(V)) return V < 0 ? u"-unendlich" : u"unendlich";
+  char Buf[64];
+  const auto Format = std::fabs(V) < 1e15 ? std::chars_format::fixed : std::chars_format::scientific;
+  const auto [End, Ec] = std::to_chars(Buf, Buf + sizeof Buf, V, Format);
+  std::u16string R;
+  for (const char* P = Buf; Ec == std::errc() && P != End; ++P)
+    R += *P == '.' ? u',' : *P == 'e' ? u'E' : char16_t(*P);
+  return R;
+}
+
+void CheckAmount(const TGaebItem& Pos, std::u16string_view What, double V) {
+  if (std::isfinite(V) && std::fabs(V) < MaxAmount) return;
+  std::u16string Message = Pos.OZ.empty() ? u"Position ohne Ordnungszahl" : u"Position " + Pos.OZ;
+  Message.append(u": ").append(What).append(u" ").append(AmountText(V));
+  if (std::isfinite(V))
+    Message += u" ist zu groß; Mengen, Preise und Beträge müssen unter 1.000.000.000.000 liegen.";
+  else
+    Message += u" ist keine gültige Zahl.";
+  throw Exception(std::move(Message));
+}
+
+void CheckPosition(const TGaebItem& Pos) {
+  CheckAmount(Pos, u"Die Menge", Pos.Menge);
+  CheckAmount(Pos, u"Der Einheitspreis", Pos.EP);
+  CheckAmount(Pos, u"Der Gesamtbetrag", Pos.GP);
+  double Total;
+  if (Pos.PosTotal(Total))
+    CheckAmount(Pos, u"Der Gesamtbetrag aus Menge und Einheitspreis", Total);
+}
+
+} // namespace
+
+// In document order, so the message names the first position the user would
+// find in the file; without recursion, like every walk of the tree.
+void CheckAmounts(const TGaebDoc& Doc) {
+  struct TFrame {
+    const std::vector<std::unique_ptr<TGaebItem>>* List;
+    std::size_t Next;
+  };
+  std::vector<TFrame> Stack{{&Doc.Items, 0}};
+  while (!Stack.empty()) {
+    TFrame& F = Stack.back();
+    if (F.Next == F.List->size()) {
+      Stack.pop_back();
+      continue;
+    }
+    const TGaebItem& Item = *(*F.List)[F.Next++];
+    if (Item.Kind == gkPosition) CheckPosition(Item);
+    if (!Item.Children.empty()) Stack.push_back({&Item.Children, 0}); // invalidates F
+  }
+}
+
 } // namespace quendal

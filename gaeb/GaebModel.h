@@ -162,6 +162,15 @@ public:
   std::vector<std::unique_ptr<TGaebItem>> Items;
 };
 
+// Quantities, prices and totals of a bill stay below this magnitude: beyond it
+// a double no longer holds whole cents, and the printed amounts would be wrong.
+inline constexpr double MaxAmount = 1e12;
+// Raises an Exception that names the position's ordinal number and the value
+// when a quantity, unit price, stated total or computed total of any position
+// is not finite or has a magnitude of MaxAmount or more. Both readers call it
+// once the bill is read.
+void CheckAmounts(const TGaebDoc& Doc);
+
 TRun MakeRun(const std::u16string& S, TRunStyle AStyle);
 bool TryParseGaebNumber(std::u16string_view S, double& V);
 bool TryParseInvariantNumber(std::u16string_view S, double& V);

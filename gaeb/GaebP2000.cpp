@@ -227,6 +227,9 @@ std::unique_ptr<TGaebDoc> TP2Builder::Build(const TP2Node& Root) {
   for (const auto& Sec : Vergabe->Children) {
     if (!SameTextAscii(Sec->Name, u"ZusText")) continue;
     TRichParas Block = TextToParas(Sec->Val(u"Text"));
+    // Some writers keep only a title in Text and the body in TextRTF.
+    const std::u16string Rtf = Sec->Val(u"TextRTF");
+    if (!Rtf.empty()) AppendParas(Block, TextToParas(Rtf));
     std::u16string Heading = Trimmed(Sec->Val(u"Ueberschr"));
     if (!Heading.empty()) {
       TRichPara H;
@@ -293,6 +296,8 @@ void TP2Builder::BuildItems(const TP2Node& Section,
       Area.OZRaw = Sec.Val(u"OZ");
       Area.OZ = FormatOZ(Area.OZRaw);
       Area.KurztextRaw = Sec.Val(u"Bez");
+      // Some writers give the title under BezTx instead.
+      if (Area.KurztextRaw.empty()) Area.KurztextRaw = Sec.Val(u"BezTx");
       SetShortText(Area);
       Stack.push_back({&Sec, &Area, &Area.Children, 0}); // invalidates F
     } else if (SameTextAscii(Sec.Name, u"Position")) {
@@ -328,6 +333,7 @@ void TP2Builder::BuildItems(const TP2Node& Section,
         LangSource = Beschr->Val(u"Langtext");
       }
       if (LangSource.empty()) LangSource = Sec.Val(u"Text");
+      if (LangSource.empty()) LangSource = Sec.Val(u"TextRTF");
       Note.LangtextRaw = std::move(LangSource);
       Note.Langtext = TextToParas(Note.LangtextRaw);
     }
@@ -353,6 +359,7 @@ std::unique_ptr<TGaebDoc> LoadP2000File(const std::u16string& FileName) {
   std::unique_ptr<TGaebDoc> Doc = Builder.Build(*Root);
   Doc->SourceTree.reset(Root.release());
   Doc->Source = Source;
+  CheckAmounts(*Doc);
   return Doc;
 }
 

@@ -1,5 +1,7 @@
 #include "gaeb/GaebReader.h"
 
+#include <algorithm>
+
 #include "gaeb/Exception.h"
 #include "gaeb/GaebCodepage.h"
 #include "gaeb/GaebP2000.h"
@@ -25,6 +27,20 @@ bool ContainsTextAscii(std::u16string_view Hay, std::u16string_view Needle) {
 
 bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
 
+// GAEB 90 writes records of 80 characters that end in a six-digit record
+// counter. Text records begin with letters ("T0"), so the counter, not the
+// record type, tells such a file apart.
+constexpr std::size_t RecordLength = 80;
+constexpr std::size_t CounterLength = 6;
+
+bool StartsWithFixedRecord(std::u16string_view Text) {
+  const std::size_t End = std::min(Text.find_first_of(u"\r\n"), Text.size());
+  if (End != RecordLength) return false;
+  for (std::size_t I = RecordLength - CounterLength; I < RecordLength; ++I)
+    if (!IsDigit(Text[I])) return false;
+  return true;
+}
+
 std::unique_ptr<TGaebDoc> DetectAndLoad(const std::u16string& FileName) {
   std::u16string Text = DecodeCp1252(ReadFileBytes(FileName, HeadSize));
   if (Text.compare(0, 3, u"\u00EF\u00BB\u00BF") == 0) Text.erase(0, 3);
@@ -34,7 +50,7 @@ std::unique_ptr<TGaebDoc> DetectAndLoad(const std::u16string& FileName) {
   if (StartsTextAscii(Head, u"<?xml")) return LoadDaXmlFile(FileName);
   if (ContainsTextAscii(Text, u"<GAEB")) return LoadDaXmlFile(FileName);
 
-  if (Head.size() >= 2 && IsDigit(Head[0]) && IsDigit(Head[1]))
+  if ((Head.size() >= 2 && IsDigit(Head[0]) && IsDigit(Head[1])) || StartsWithFixedRecord(Text))
     throw Exception(u"GAEB 90 (D8x, Festformat) wird derzeit nicht unterstützt.");
   throw Exception(u"Unbekanntes Dateiformat - keine GAEB-2000- oder GAEB-XML-Datei.");
 }

@@ -190,9 +190,12 @@ TGaebItem* NewItem(TGaebItemKind Kind, _xmlNode* Node, TGaebItem* Parent, TItemL
   return Item;
 }
 
-// Short and long text of a position or note.
+// Short and long text of a position or note. Some writers put OutlineText and
+// DetailTxt straight into Description, without CompleteText around them.
 void ReadTexts(_xmlNode* Node, TGaebItem& Item) {
-  _xmlNode* D = XmlPath(Node, {u"Description", u"CompleteText"});
+  _xmlNode* Description = XmlChild(Node, u"Description");
+  _xmlNode* D = XmlChild(Description, u"CompleteText");
+  if (!D) D = Description;
   _xmlNode* Outline = XmlChild(D, u"OutlineText");
   _xmlNode* Detail = XmlChild(D, u"DetailTxt");
   // Some writers put flags such as <OutlTSA>No</OutlTSA> beside the text
@@ -203,6 +206,21 @@ void ReadTexts(_xmlNode* Node, TGaebItem& Item) {
   Item.KurztextRaw = XmlNodeRaw(Outline);
   Item.Langtext = XmlRich(Detail);
   Item.LangtextRaw = XmlNodeRaw(Detail);
+}
+
+// A file of another exchange phase (an invoice, say) holds no award and so no
+// bill: an empty PDF would look like success, so the file is refused, naming
+// its phase when one of the root's sections gives it.
+[[noreturn]] void RefuseWithoutBill(const _xmlNode* Root) {
+  // Phase codes are a few characters; anything longer is no code worth naming.
+  constexpr std::size_t MaxPhaseLength = 8;
+  std::u16string Phase;
+  for (_xmlNode* C = XmlFirstChild(Root); C && Phase.empty(); C = XmlNextSibling(C))
+    if (XmlNodeType(C) == xntElement) Phase = XmlChildText(C, u"DP");
+  std::u16string Message = u"Die Datei enthält kein Leistungsverzeichnis";
+  if (!Phase.empty() && Phase.size() <= MaxPhaseLength)
+    Message += u" (Datenaustauschphase " + Phase + u")";
+  throw Exception(Message + u".");
 }
 
 std::unique_ptr<TGaebDoc> TXmlLoader::Load(const std::u16string& FileName) {
@@ -229,6 +247,7 @@ std::unique_ptr<TGaebDoc> TXmlLoader::Load(const std::u16string& FileName) {
   Doc->Waehrung = XmlChildText(P, u"Cur");
 
   _xmlNode* A = XmlChild(Root, u"Award");
+  if (!A) RefuseWithoutBill(Root);
   Doc->DP = XmlChildText(A, u"DP");
   std::u16string AwardCur = XmlChildText(XmlChild(A, u"AwardInfo"), u"Cur");
   if (!AwardCur.empty()) Doc->Waehrung = AwardCur;
@@ -295,6 +314,10 @@ void TXmlLoader::ParseBody(_xmlNode* Node, const std::u16string& Prefix, std::in
       Area->KurztextOrig = Area->Kurztext;
       Area->KurztextRaw = XmlNodeRaw(Lbl);
       ParseBody(XmlChild(C, u"BoQBody"), Area->OZ, Level + 1, Area, Area->Children);
+    } else if (XmlLocalNameIs(C, u"Remark")) {
+      // Notes such as technical conditions also stand in the body itself,
+      // outside any item list; they keep their place like any other note.
+      ParseRemark(C, Parent, List);
     } else if (XmlLocalNameIs(C, u"Itemlist")) {
       for (_xmlNode* I = XmlFirstChild(C); I; I = XmlNextSibling(I)) {
         if (XmlNodeType(I) != xntElement) continue;
@@ -346,7 +369,9 @@ void TXmlLoader::ParseRemark(_xmlNode* Node, TGaebItem* Parent, TItemList& List)
 
 std::unique_ptr<TGaebDoc> LoadDaXmlFile(const std::u16string& FileName) {
   TXmlLoader Loader;
-  return Loader.Load(FileName);
+  std::unique_ptr<TGaebDoc> Doc = Loader.Load(FileName);
+  CheckAmounts(*Doc);
+  return Doc;
 }
 
 } // namespace quendal

@@ -60,14 +60,24 @@ TEST(Detect, HeadsInMemory) {
       {"<?XML version='1.0'?><Foo/>", oXmlError},
       {"  <?xml version='1.0'?>\n<Foo/>", oXmlError},
       {"\n<?xml version='1.0'?>\n<Foo/>", oXmlError},
-      {"<?xml version='1.0'?>\n<Foo/>", oXml},
+      {"<?xml version='1.0'?>\n<Foo><Award/></Foo>", oXml},
       {"<?xml version='1.0'?>", oXmlError},
       {"<!-- Kommentar --><gAeB><Award/></gAeB>", oXml},
       {"Text <gaeb und mehr", oXmlError},
-      {"\xEF\xBB\xBF<GAEB/>", oXml},
+      {"\xEF\xBB\xBF<GAEB><Award/></GAEB>", oXml},
       // "<GAEB" must end within the first 4096 bytes.
-      {"<!--" + std::string(4085, ' ') + "--><GAEB/>", oUnknown},  // starts at byte 4092
-      {"<!--" + std::string(4084, ' ') + "--><GAEB/>", oXml},      // ends at byte 4096
+      {"<!--" + std::string(4085, ' ') + "--><GAEB><Award/></GAEB>", oUnknown},  // starts at byte 4092
+      {"<!--" + std::string(4084, ' ') + "--><GAEB><Award/></GAEB>", oXml},      // ends at byte 4096
+      // A first line that is a fixed-format record: 80 characters ending in a six-digit
+      // counter, whatever the record type.
+      {"T0" + std::string(72, ' ') + "000001\r\nT1 Text", oGaeb90},
+      {"T0" + std::string(72, ' ') + "000001\nT1 Text", oGaeb90},
+      {"T0" + std::string(72, ' ') + "000001", oGaeb90},
+      {"  " + std::string(72, 'x') + "123456\r", oGaeb90},
+      {"T0" + std::string(71, ' ') + "000001\n", oUnknown},  // 79 characters
+      {"T0" + std::string(73, ' ') + "000001\n", oUnknown},  // 81 characters
+      {"T0" + std::string(72, ' ') + "00000A\n", oUnknown},
+      {"T0" + std::string(73, ' ') + "00001\n", oUnknown},
   };
   TTempDir Dir;
   int N = 0;
@@ -90,6 +100,7 @@ TEST(Detect, Fixtures) {
       {"gaeb-in-head.x83", oXml},
       {"gaeb-after-head.x83", oUnknown},
       {"gaeb90.d83", oGaeb90},
+      {"gaeb90-textrecord.d83", oGaeb90},
       {"gaeb90-text.d83", oUnknown},
   };
   for (const auto& C : Cases) {

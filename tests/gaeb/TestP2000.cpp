@@ -424,6 +424,66 @@ TEST(P2000Builder, PreliminaryRemarksFromHeadingsAlone) {
   EXPECT_EQ(Doc->Items[0]->LangtextRaw, u"Im LV");
 }
 
+TEST(P2000Builder, AreaTitlesUnderBezTxAndTextsUnderTextRtf) {
+  auto Doc = LoadP2000File(Utf8ToUtf16(DataDir + "beztx-textrtf.p83"));
+  // Title and body of the first section, then the RTF-only section as a block of its own.
+  EXPECT_EQ(ParaLines(Doc->Vorbemerkungen),
+            "*Vorbemerkungen\nAllgemeine Vertragsbedingungen\n\n0 Hinweise\n0.1 Angaben zur Baustelle\n"
+            "\nBaukurzbeschreibung\nRohbau in Massivbauweise\n");
+  ASSERT_EQ(Doc->Items.size(), 2u);
+  const TGaebItem& Rohbau = *Doc->Items[0];
+  EXPECT_EQ(Rohbau.Kurztext, u"Rohbau");
+  EXPECT_EQ(Rohbau.KurztextOrig, u"Rohbau");
+  EXPECT_EQ(Rohbau.KurztextRaw, u"Rohbau");
+  EXPECT_EQ(Doc->Items[1]->Kurztext, u"Ausbau");  // Bez first, BezTx only in its place
+  ASSERT_EQ(Rohbau.Children.size(), 2u);
+  EXPECT_EQ(Rohbau.Children[0]->Kind, gkHinweis);
+  EXPECT_EQ(ParaLines(Rohbau.Children[0]->Langtext), "Hinweis nur in TextRTF\n");
+  EXPECT_EQ(Rohbau.Children[1]->Kurztext, u"St\u00fctze betonieren");
+}
+
+TEST(P2000Builder, TextRtfOnlyWhereTheTextIsMissing) {
+  struct {
+    std::u16string Keys;
+    std::string Remarks, Note;
+  } Cases[] = {
+      {u"[Text]T[end]\n[TextRTF]R[end]\n", "T\n\nR\n", "T\n"},
+      {u"[TextRTF]R[end]\n", "R\n", "R\n"},
+      {u"[Text]T[end]\n[TextRTF][end]\n", "T\n", "T\n"},
+      {u"[Ueberschr]U[end]\n[TextRTF]R[end]\n", "*U\nR\n", "R\n"},
+      {u"[textrtf]{\\rtf1 F\\b ett}[end]\n", "F*ett\n", "F*ett\n"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(A(C.Keys));
+    auto Doc = BuildText(u"#begin[Vergabe]\n#begin[ZusText]\n" + C.Keys +
+                         u"#end[ZusText]\n#begin[LV]\n#begin[Hinweis]\n" + C.Keys + u"#end[Hinweis]\n");
+    EXPECT_EQ(ParaLines(Doc->Vorbemerkungen), C.Remarks);
+    ASSERT_EQ(Doc->Items.size(), 1u);
+    EXPECT_EQ(ParaLines(Doc->Items[0]->Langtext), C.Note);
+  }
+  // A long text in the description still comes first.
+  auto Doc = BuildText(u"#begin[Vergabe]\n#begin[LV]\n#begin[ZusText]\n[TextRTF]R[end]\n"
+                       u"#begin[Beschreibung]\n[Langtext]L[end]\n#end[Beschreibung]\n");
+  EXPECT_EQ(Doc->Items.at(0)->LangtextRaw, u"L");
+}
+
+TEST(P2000Builder, AreaTitleFallsBackToBezTxOnlyWhenBezIsEmpty) {
+  struct {
+    std::u16string Keys, Title;
+  } Cases[] = {
+      {u"[BezTx]Titel[end]\n", u"Titel"},
+      {u"[BEZTX]Titel[end]\n", u"Titel"},
+      {u"[Bez][end]\n[beztx]Titel[end]\n", u"Titel"},
+      {u"[Bez]Eigener[end]\n[BezTx]Titel[end]\n", u"Eigener"},
+      {u"", u""},
+  };
+  for (const auto& C : Cases) {
+    auto Doc = BuildText(u"#begin[Vergabe]\n#begin[LV]\n#begin[LVBereich]\n[OZ]1[end]\n" + C.Keys);
+    ASSERT_EQ(Doc->Items.size(), 1u);
+    EXPECT_EQ(Doc->Items[0]->Kurztext, C.Title) << A(C.Keys);
+  }
+}
+
 namespace {
 
 std::u16string LevelsText(const std::vector<std::u16string>& Lens) {

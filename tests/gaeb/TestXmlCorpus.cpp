@@ -1,5 +1,6 @@
-// Every public sample file: DA XML files load with the expected bill, GAEB 90
-// files are refused, GAEB 2000 files reach their own reader. The expected
+// Every public sample file: DA XML files load with the expected bill or, when
+// they hold none, are refused; GAEB 90 files are refused, GAEB 2000 files reach
+// their own reader. The expected
 // counts and totals were taken from the files with a separate script (area,
 // position and note elements under Award/BoQ/BoQBody; totals as the sum of
 // quantity times unit price rounded to cents, else the stated total, without
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -23,7 +23,6 @@ namespace {
 
 const fs::path Samples = QUENDAL_SAMPLES;
 const std::string Gaeb90Msg = "GAEB 90 (D8x, Festformat) wird derzeit nicht unterstützt.";
-const std::string UnknownMsg = "Unbekanntes Dateiformat - keine GAEB-2000- oder GAEB-XML-Datei.";
 
 #define REQUIRE_SAMPLES()                                                                   \
   if (!fs::is_directory(Samples))                                                           \
@@ -61,33 +60,33 @@ struct TRow {
 
 const TRow Rows[] = {
     {"bvbs-3.3/BVBS_Pruefdatei GAEB DA XML 3.3 - Bauausfuehrung - V 11 06 2021.x84", 12, 27, 0, 0, 1915000.00},
-    {"bvbs-3.3/GAEB Pruefdatei GAEB DA XML 3.3 - Texterstellung V 11 06 2021.x81", 10, 18, 5, 0, 0},
-    {"bvbs-3.3/GAEB Pruefdatei GAEB DA XML 3.3 - Texterstellung V 11 06 2021.x82", 10, 18, 5, 0, 0.00},
-    {"bvbs-3.3/Pruefdatei GAEB DA XML 3.3 - Bauausfuehrung - V 04 04 2024.x83", 12, 27, 3, 1, 0},
-    {"dangl-examples/GAEBXML_DE.X86", 4, 6, 0, 0, 57550.00},
-    {"dangl-examples/gaebxml.x83", 3, 6, 0, 0, 0},
+    {"bvbs-3.3/GAEB Pruefdatei GAEB DA XML 3.3 - Texterstellung V 11 06 2021.x81", 10, 18, 6, 0, 0},
+    {"bvbs-3.3/GAEB Pruefdatei GAEB DA XML 3.3 - Texterstellung V 11 06 2021.x82", 10, 18, 6, 0, 0.00},
+    {"bvbs-3.3/Pruefdatei GAEB DA XML 3.3 - Bauausfuehrung - V 04 04 2024.x83", 12, 27, 4, 1, 0},
+    {"dangl-examples/GAEBXML_DE.X86", 4, 6, 1, 0, 57550.00},
+    {"dangl-examples/gaebxml.x83", 3, 6, 1, 0, 0},
     {"ddrews-testdata/1561 - 02_ROHBAUARBEITEN.X83", 11, 69, 1, 0, 0},
     {"ddrews-testdata/1561 - 03_ZIMMERERARBEITEN.X83", 3, 20, 1, 0, 0},
     {"ddrews-testdata/1561 - 07_FLACHDACHABDICHTUNGSARBEITEN.X83", 9, 49, 1, 0, 0},
     {"ddrews-testdata/1561 - 08_GERÜSTBAUARBEITEN.X83", 2, 22, 1, 0, 0},
     {"ddrews-testdata/1561 - 09_FENSTERBAUARBEITEN.X83", 3, 18, 2, 0, 0},
-    {"ddrews-testdata/3726 260218 LV Photovoltaikanlage GAEB XML 3.1.x83", 13, 106, 29, 14, 0},
-    {"ddrews-testdata/3726 260218 LV Photovoltaikanlage GAEB XML 3.2.x83", 13, 106, 29, 14, 0},
-    {"ddrews-testdata/3726 260218 LV Photovoltaikanlage GAEB XML 3.3.x83", 13, 106, 29, 14, 0},
+    {"ddrews-testdata/3726 260218 LV Photovoltaikanlage GAEB XML 3.1.x83", 13, 106, 32, 14, 0},
+    {"ddrews-testdata/3726 260218 LV Photovoltaikanlage GAEB XML 3.2.x83", 13, 106, 32, 14, 0},
+    {"ddrews-testdata/3726 260218 LV Photovoltaikanlage GAEB XML 3.3.x83", 13, 106, 32, 14, 0},
     {"ddrews-testdata/Flechtingen GS AA.x83", 41, 585, 24, 0, 0},
     {"ddrews-testdata/LV_Los01.X83", 3, 13, 1, 0, 0},
     {"ddrews-testdata/LV_Los02.X83", 24, 121, 9, 0, 0},
-    {"gaeb-musterdateien/Musterdatei_2004-001.X81", 22, 77, 9, 8, 0},
-    {"gaeb-musterdateien/Musterdatei_2004-001.X83", 22, 77, 9, 8, 0},
+    {"gaeb-musterdateien/Musterdatei_2004-001.X81", 22, 77, 13, 8, 0},
+    {"gaeb-musterdateien/Musterdatei_2004-001.X83", 22, 77, 13, 8, 0},
     {"gaeb-musterdateien/Musterdatei_2004-001.X84", 22, 77, 0, 0, 1421028737.79},
-    {"gaeb-musterdateien/Musterdatei_2004-001.X86", 22, 77, 9, 8, 1421025604.79},
+    {"gaeb-musterdateien/Musterdatei_2004-001.X86", 22, 77, 13, 8, 1421025604.79},
     {"gaeb-musterdateien/Musterdatei_2004-002.X86", 0, 10, 0, 2, 22847.43},
     {"gaeb-musterdateien/Musterdatei_2004-003.X86", 682, 2560, 0, 0, 2560000.00},
-    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X81", 22, 68, 10, 8, 0},
-    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X83", 22, 68, 10, 8, 0},
-    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X84", 22, 68, 0, 0, 1421028509.79},
-    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X86", 22, 68, 10, 8, 1421025501.79},
-    {"gaeb-musterdateien/Musterdatei_3.1_2008-001b.X83", 22, 68, 10, 8, 0},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X81", 22, 68, 14, 8, 0},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X83", 22, 68, 14, 8, 0},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X84", 22, 68, 1, 0, 1421028509.79},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X86", 22, 68, 14, 8, 1421025501.79},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001b.X83", 22, 68, 14, 8, 0},
     {"gaeb-musterdateien/Musterdatei_3.1_2008-002.X86", 0, 10, 0, 2, 22847.43},
     {"gaeb-musterdateien/Musterdatei_3.1_2008-003.X86", 682, 2560, 0, 0, 2560000.00},
     {"gaeb-musterdateien/Musterdatei_3.1_2008-004.X83", 2, 9, 1, 0, 0},
@@ -99,20 +98,24 @@ const TRow Rows[] = {
     {"gaeb-php/confirmation.x87", 1, 2, 0, 0, 3475.00},
     {"gaeb-php/contract.x86", 1, 2, 0, 0, 3475.00},
     {"gaeb-php/description.x80", 1, 2, 0, 0, 0},
-    {"gaeb-php/invoice.x89", 0, 0, 0, 0, 0},
-    {"gaeb-php/markup.x83", 2, 2, 0, 0, 0},
+    {"gaeb-php/markup.x83", 2, 2, 1, 0, 0},
     {"gaeb-php/minimal.x83", 0, 0, 0, 0, 0},
     {"gaeb-php/nachtrag.x86", 3, 4, 0, 0, 4575.00},
     {"gaeb-php/nonconforming.x83", 0, 1, 0, 0, 0},
     {"gaeb-php/priced.x84", 2, 2, 0, 0, 1450.00},
     {"gaeb-php/realistic.x84", 3, 4, 0, 0, 9649.00},
-    {"gaeb-php/supporting.x89b", 0, 0, 0, 0, 0},
-    {"systori/25144280.x83", 3, 19, 0, 0, 0},
-    {"systori/Dachabdichtungsarbeiten.x83", 9, 123, 10, 0, 0},
-    {"systori/gaeb.x83", 6, 13, 0, 0, 0},
-    {"systori/gaeb2.x83", 28, 170, 0, 0, 0},
-    {"systori/gaeb3.x83", 25, 227, 8, 0, 0},
-    {"systori/lv_zimmermann.x83", 9, 126, 2, 0, 0},
+    {"systori/25144280.x83", 3, 19, 1, 0, 0},
+    {"systori/Dachabdichtungsarbeiten.x83", 9, 123, 14, 0, 0},
+    {"systori/gaeb.x83", 6, 13, 5, 0, 0},
+    {"systori/gaeb2.x83", 28, 170, 7, 0, 0},
+    {"systori/gaeb3.x83", 25, 227, 11, 0, 0},
+    {"systori/lv_zimmermann.x83", 9, 126, 3, 0, 0},
+};
+
+// Invoices hold no award and so no bill: they are refused, naming their phase.
+const std::pair<const char*, const char*> NoBill[] = {
+    {"gaeb-php/invoice.x89", "Die Datei enthält kein Leistungsverzeichnis (Datenaustauschphase 89)."},
+    {"gaeb-php/supporting.x89b", "Die Datei enthält kein Leistungsverzeichnis (Datenaustauschphase 89B)."},
 };
 
 std::string Lower(std::string S) {
@@ -131,10 +134,21 @@ TEST(XmlCorpus, EveryFileIsDetectedAndLoaded) {
     std::string Name = E.path().string();
     if (Ext.rfind(".x8", 0) == 0) {
       ++Xml;
+      std::string Rel = fs::relative(E.path(), Samples).generic_string();
+      auto Refused = std::find_if(std::begin(NoBill), std::end(NoBill),
+                                  [&](const auto& N) { return Rel == N.first; });
+      if (Refused != std::end(NoBill)) {
+        try {
+          OpenGaebFile(Utf8ToUtf16(Name));
+          ADD_FAILURE() << "file without a bill accepted: " << Rel;
+        } catch (const Exception& Ex) {
+          EXPECT_STREQ(Ex.what(), Refused->second) << Rel;
+        }
+        continue;
+      }
       auto Doc = OpenGaebFile(Utf8ToUtf16(Name));
       EXPECT_EQ(Doc->FileFormat, gfXml) << Name;
       EXPECT_EQ(Doc->SourceFormat.rfind(u"GAEB DA XML 3.", 0), 0u) << Name;
-      std::string Rel = fs::relative(E.path(), Samples).generic_string();
       auto R = std::find_if(std::begin(Rows), std::end(Rows),
                             [&](const TRow& Row) { return Rel == Row.File; });
       if (R == std::end(Rows)) {
@@ -155,16 +169,12 @@ TEST(XmlCorpus, EveryFileIsDetectedAndLoaded) {
       EXPECT_NEAR(Doc->Total(), R->Total, 0.005) << Rel;
     } else if (Ext.rfind(".d8", 0) == 0) {
       ++Gaeb90;
-      std::ifstream In(E.path(), std::ios::binary);
-      char Head[2] = {};
-      In.read(Head, 2);
-      bool TwoDigits = std::isdigit(static_cast<unsigned char>(Head[0])) &&
-                       std::isdigit(static_cast<unsigned char>(Head[1]));
+      // Numbered first records ("00") and text records ("T0") alike.
       try {
         OpenGaebFile(Utf8ToUtf16(Name));
         ADD_FAILURE() << "GAEB 90 file accepted: " << Name;
       } catch (const Exception& Ex) {
-        EXPECT_EQ(Ex.what(), TwoDigits ? Gaeb90Msg : UnknownMsg) << Name;
+        EXPECT_EQ(Ex.what(), Gaeb90Msg) << Name;
       }
     } else if (Ext.rfind(".p8", 0) == 0) {
       ++P2000;
@@ -187,9 +197,16 @@ TEST(XmlCorpus, HandReadValues) {
     EXPECT_EQ(Doc->Lens, (std::vector<std::int32_t>{2, 2, 3}));
     EXPECT_EQ(Doc->LVDatum, u"07.01.2019");
     EXPECT_EQ(Doc->AGAdresse.at(0), u"Georg Dangl");
-    EXPECT_EQ(Doc->Items.at(0)->OZ, u"01");
-    EXPECT_EQ(Doc->Items.at(0)->Kurztext, u"Hauptgeb\u00e4ude");
+    // The note straight in the bill body comes first, then the first area.
+    EXPECT_EQ(Doc->Items.at(0)->Kind, gkHinweis);
+    EXPECT_EQ(Doc->Items.at(0)->Kurztext, u"Abgabe bis 15. August");
+    EXPECT_EQ(ParasToPlainText(Doc->Items.at(0)->Langtext), u"Dies ist ein Beispielprojekt");
+    EXPECT_EQ(Doc->Items.at(1)->OZ, u"01");
+    EXPECT_EQ(Doc->Items.at(1)->Kurztext, u"Hauptgeb\u00e4ude");
     EXPECT_EQ(ByOZ(*Doc, u"01.01.001").Kurztext, u"Baustelleneinrichtung");
+    // Two positions hold their short text in Description itself.
+    EXPECT_EQ(ByOZ(*Doc, u"02.02.004").Kurztext, u"Decken, Stahlbeton");
+    EXPECT_EQ(ByOZ(*Doc, u"02.02.005").Kurztext, u"Wand, 20cm, Stahlbeton");
     const TGaebItem& P = ByOZ(*Doc, u"02.02.002");
     EXPECT_EQ(P.Menge, 600);
     EXPECT_EQ(P.ME, u"m\u00b3");

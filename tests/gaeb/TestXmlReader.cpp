@@ -103,7 +103,7 @@ TEST(XmlReader, HeaderVariants) {
     std::vector<std::u16string> Address;
     std::vector<std::int32_t> Lens;
   } Cases[] = {
-      {"<X/>", u"GAEB DA XML", u"", {}, {0}},
+      {"<X><Award/></X>", u"GAEB DA XML", u"", {}, {0}},
       {"<gaeb><gaebinfo><version/></gaebinfo><prjinfo><cur>EUR</cur></prjinfo>"
        "<award><awardinfo><cur> </cur></awardinfo></award></gaeb>",
        u"GAEB DA XML", u"EUR", {}, {0}},
@@ -305,7 +305,8 @@ TEST(XmlReader, BrokenFilesFailWithTheParserMessage) {
             "");
   EXPECT_EQ(Expect("<?xml version='1.0'?>\n<!-- nur ein Kommentar -->\n", "XML-Fehler"), "");
   // Undeclared prefixes are a namespace error only; the file still loads.
-  EXPECT_EQ(LoadText("<GAEB><x:PrjInfo><NamePrj>N</NamePrj></x:PrjInfo></GAEB>")->PrjName, u"N");
+  EXPECT_EQ(LoadText("<GAEB><x:PrjInfo><NamePrj>N</NamePrj></x:PrjInfo><Award/></GAEB>")->PrjName,
+            u"N");
 
   try {
     LoadDaXmlFile(Utf8ToUtf16(XmlData + "truncated.xml"));
@@ -361,4 +362,89 @@ TEST(XmlReader, HostileDocumentsAreHarmless) {
   }
   auto Deep = LoadDaXmlFile(Utf8ToUtf16(XmlData + "deep-ok.xml"));
   EXPECT_EQ(XmlNodeText(Deep->XmlDoc->DocumentElement()), u"x");
+}
+
+TEST(XmlReader, NotesStraightInABodyKeepTheirPlace) {
+  auto Doc = LoadDaXmlFile(Utf8ToUtf16(XmlData + "body-remarks.x83"));
+  ASSERT_EQ(Doc->Items.size(), 2u);  // the element inside Totals is no note
+  const TGaebItem& First = *Doc->Items[0];
+  EXPECT_EQ(First.Kind, gkHinweis);
+  EXPECT_EQ(First.Parent, nullptr);
+  EXPECT_EQ(First.OZ, u"");
+  EXPECT_EQ(First.Kurztext, u"Technische Vorbemerkung");
+  EXPECT_EQ(First.KurztextOrig, First.Kurztext);
+  EXPECT_EQ(ParasToPlainText(First.Langtext), u"Es gelten die ZTV f\u00fcr Erdarbeiten.");
+  EXPECT_EQ(U8(First.LangtextRaw).rfind("<DetailTxt>", 0), 0u);
+  EXPECT_NE(First.XmlSource, nullptr);
+  const TGaebItem& Area = *Doc->Items[1];
+  EXPECT_EQ(Area.OZ, u"01");
+  // Notes before and after an item list, in document order, under their area.
+  std::vector<std::string> Got;
+  for (const auto& C : Area.Children) {
+    EXPECT_EQ(C->Parent, &Area);
+    Got.push_back(std::string(C->Kind == gkHinweis ? "note " : "position ") + U8(C->OZ) + " " +
+                  U8(C->Kurztext) + "|" + U8(ParasToPlainText(C->Langtext)));
+  }
+  EXPECT_EQ(Got, (std::vector<std::string>{
+                     "note  |Hinweis vor der Liste",
+                     "position 01.0010 Boden l\u00f6sen|Boden l\u00f6sen und seitlich lagern",
+                     "note  Hinweis nach der Liste|"}));
+}
+
+TEST(XmlReader, TextsStraightInDescription) {
+  const std::string Outline = "<OutlineText><OutlTxt><TextOutlTxt>Kurz</TextOutlTxt></OutlTxt></OutlineText>";
+  const std::string Detail = "<DetailTxt><Text><p>Lang</p></Text></DetailTxt>";
+  struct {
+    std::string Description;
+    std::u16string Kurztext, Langtext;
+  } Cases[] = {
+      {Outline + Detail, u"Kurz", u"Lang"},
+      {Outline, u"Kurz", u""},
+      {Detail, u"", u"Lang"},
+      // With CompleteText, only what it holds counts.
+      {"<CompleteText><OutlineText>Innen</OutlineText></CompleteText>" + Outline + Detail, u"Innen", u""},
+      {"<CompleteText/>" + Outline, u"", u""},
+  };
+  for (const char* Element : {"Item", "Remark"}) {
+    for (const auto& C : Cases) {
+      const std::string Xml = std::string("<Itemlist><") + Element + "><Description>" +
+                              C.Description + "</Description></" + Element + "></Itemlist>";
+      auto Doc = LoadText(WithBody(Xml));
+      ASSERT_EQ(Doc->Items.size(), 1u) << Xml;
+      const TGaebItem& I = *Doc->Items[0];
+      EXPECT_EQ(I.Kurztext, C.Kurztext) << Xml;
+      EXPECT_EQ(I.KurztextOrig, C.Kurztext) << Xml;
+      EXPECT_EQ(I.KurztextRaw.empty(), C.Kurztext.empty()) << Xml;
+      EXPECT_EQ(ParasToPlainText(I.Langtext), C.Langtext) << Xml;
+      EXPECT_EQ(I.LangtextRaw.empty(), C.Langtext.empty()) << Xml;
+    }
+  }
+}
+
+TEST(XmlReader, FilesWithoutABillAreRefused) {
+  const std::string None = "Die Datei enthält kein Leistungsverzeichnis.";
+  struct {
+    std::string Xml, Message;
+  } Cases[] = {
+      {"<GAEB><Invoice><DP>89</DP><BoQ/></Invoice></GAEB>",
+       "Die Datei enthält kein Leistungsverzeichnis (Datenaustauschphase 89)."},
+      {"<GAEB><PrjInfo/><Order><DP> 89B </DP></Order></GAEB>",
+       "Die Datei enthält kein Leistungsverzeichnis (Datenaustauschphase 89B)."},
+      {"<GAEB/>", None},
+      {"<Foo><Bar>Text</Bar></Foo>", None},
+      {"<GAEB><GAEBInfo/><DP>89</DP></GAEB>", None},  // a phase only counts inside a section
+      {"<GAEB><Invoice><DP>" + std::string(9, '8') + "</DP></Invoice></GAEB>", None},
+      {"<GAEB><BoQ><BoQBody><Itemlist><Item RNoPart='1'/></Itemlist></BoQBody></BoQ></GAEB>", None},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Expect(C.Xml, C.Message.c_str()), "") << C.Xml;
+  try {
+    OpenGaebFile(Utf8ToUtf16(XmlData + "invoice.x89"));
+    ADD_FAILURE() << "invoice.x89 was loaded";
+  } catch (const Exception& E) {
+    EXPECT_STREQ(E.what(), "Die Datei enthält kein Leistungsverzeichnis (Datenaustauschphase 89).");
+  }
+  // An award without a bill still loads, as an empty one.
+  auto Doc = LoadText("<GAEB><Award><DP>83</DP></Award></GAEB>");
+  EXPECT_EQ(Doc->DP, u"83");
+  EXPECT_TRUE(Doc->Items.empty());
 }

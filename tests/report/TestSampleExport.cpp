@@ -1,6 +1,7 @@
 // Every public sample file converts: a file that loads gives, in both modes, a PDF that qpdf
 // checks without a warning; a file that does not load is refused with one of the two texts of
-// the format detection. One test per file, so CTest runs them side by side.
+// the format detection (every GAEB 90 file with its own) or, holding no bill, with the text that
+// says so. One test per file, so CTest runs them side by side.
 
 #include <algorithm>
 #include <cctype>
@@ -36,6 +37,18 @@ std::vector<fs::path> SampleFiles() {
   return Files;
 }
 
+// The refusal a sample is expected to get; empty for a bill that converts.
+std::u16string ExpectedRefusal(const fs::path& File) {
+  const std::string Ext = File.extension().string();
+  if (Ext.size() == 4 && (Ext[1] == 'd' || Ext[1] == 'D') && Ext[2] == '8')
+    return u"GAEB 90 (D8x, Festformat) wird derzeit nicht unterstützt.";
+  if (File.filename() == "invoice.x89")
+    return u"Die Datei enthält kein Leistungsverzeichnis (Datenaustauschphase 89).";
+  if (File.filename() == "supporting.x89b")
+    return u"Die Datei enthält kein Leistungsverzeichnis (Datenaustauschphase 89B).";
+  return {};
+}
+
 class SampleExport : public ::testing::TestWithParam<fs::path> {};
 
 TEST_P(SampleExport, ConvertsOrIsRefused) {
@@ -46,11 +59,10 @@ TEST_P(SampleExport, ConvertsOrIsRefused) {
   try {
     Doc = OpenGaebFile(Utf8ToUtf16(File.string()));
   } catch (const Exception& E) {
-    EXPECT_TRUE(E.Message() == u"Unbekanntes Dateiformat - keine GAEB-2000- oder GAEB-XML-Datei." ||
-                E.Message() == u"GAEB 90 (D8x, Festformat) wird derzeit nicht unterstützt.")
-        << E.what();
+    EXPECT_EQ(E.Message(), ExpectedRefusal(File)) << E.what();
     return;
   }
+  EXPECT_EQ(ExpectedRefusal(File), u"") << "not refused";
   TTempDir T;
   for (const bool Form : {false, true}) {
     const fs::path Pdf = T / (Form ? "form.pdf" : "plain.pdf");

@@ -1,0 +1,105 @@
+// What real bills hold reaches the PDF: for sample bills whose notes stand straight in a bill
+// body, whose short texts stand straight in Description, whose area titles stand under BezTx or
+// whose preliminary remarks stand under TextRTF, and for small files of each of these shapes,
+// the texts read back from the PDF by pdftotext appear in document order.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "LayoutTestUtil.h"
+#include "gaeb/GaebReader.h"
+
+using namespace quendal;
+using namespace quendal::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TSampleTexts {
+  const char* Name;          // the test's name
+  bool Sample;               // in the public samples, else among the test data
+  const char* File;
+  std::vector<std::string> Texts;  // in document order
+};
+
+const TSampleTexts Cases[] = {
+    {"BodyRemarksFixture", false, "xml/body-remarks.x83",
+     {"Technische Vorbemerkung", "Es gelten die ZTV für Erdarbeiten.", "Erdarbeiten",
+      "Hinweis vor der Liste", "Boden lösen", "Boden lösen und seitlich lagern",
+      "Hinweis nach der Liste"}},
+    {"BezTxTextRtfFixture", false, "p2000/beztx-textrtf.p83",
+     {"Vorbemerkungen", "Allgemeine Vertragsbedingungen", "0 Hinweise", "0.1 Angaben zur Baustelle",
+      "Baukurzbeschreibung", "Rohbau in Massivbauweise", "01 Rohbau", "Hinweis nur in TextRTF",
+      "Stütze betonieren", "Summe 01 Rohbau", "02 Ausbau"}},
+    {"DanglXml", true, "dangl-examples/GAEBXML_DE.X86",
+     {"Abgabe bis 15. August", "Dies ist ein Beispielprojekt", "Hauptgebäude",
+      "Baustelleneinrichtung", "Decken, Stahlbeton", "Wand, 20cm, Stahlbeton"}},
+    {"DanglP2000", true, "dangl-examples/GAEB2000_DE.P86",
+     {"Hauptgebäude", "Allgemein", "Summe 01.01 Allgemein", "Summe 01 Hauptgebäude", "Bauleistungen",
+      "Erd- und Rohbau"}},
+    {"PhotovoltaikXml33", true, "ddrews-testdata/3726 260218 LV Photovoltaikanlage GAEB XML 3.3.x83",
+     {"I. TECHNISCHE ERLÄUTERUNGEN", "2. BAUBESCHREIBUNG", "II. ZUSÄTZLICHE TECHNISCHE VORSCHRIFTEN",
+      "KG 440 Elektrische Anlagen Gebäude Bauteil 1", "KG 442 Photovoltaikanlage"}},
+    {"PhotovoltaikP2000", true, "ddrews-testdata/3726 260218 LV Photovoltaikanlage GAEB 2000.p83",
+     {"Vorbemerkungen", "LEISTUNGSVERZEICHNIS", "KG 440 Elektrische Anlagen Gebäude Bauteil 1",
+      "KG 442 Photovoltaikanlage", "Summe 1.1 KG 442 Photovoltaikanlage", "KG 444 Verteilung",
+      "Summe 1.2 KG 444 Verteilung"}},
+    {"ZimmererP2000", true, "ddrews-testdata/1561 - 03_ZIMMERERARBEITEN.P83",
+     {"Allgemeine Technische Vertragsbestimmungen (ATV) DIN 18299", "0 Hinweise",
+      "0.1 Angaben zur Baustelle", "Handlungsleitlinie für Handwerker und Fremdfirmen",
+      "auf dem Schulgelände der Aicher-Scholl-Schule Bad Saulgau", "Holz AII-III, entsorgen"}},
+    {"FlechtingenP2000", true, "ddrews-testdata/Flechtingen GS AA.p83",
+     {"Vorbemerkungen", "1.0 Angaben zur Baustelle", "Das Schulgelände der Grundschule Flechtingen",
+      "Absperrzaun herst., vorh., entf."}},
+    {"Musterdatei31X86", true, "gaeb-musterdateien/Musterdatei_3.1_2008-001.X86",
+     {"Hinweis Hauptgruppe 1", "Dies ist ein Hinweis für die Hauptgruppe 1.",
+      "Hinweis zum Bereich 1.10 mit TE Bieter", "Hinweise zum Abschnitt 1.10.10",
+      "Hinweise zum Abschnitt 1.20"}},
+    {"Systori25144280", true, "systori/25144280.x83", {"Hinweistext zum Bauablauf"}},
+    {"SystoriDach", true, "systori/Dachabdichtungsarbeiten.x83",
+     {"ATV - Allgemeine Technische Vorbemerkungen", "1. Allgemeines / Lage und Situation der Baustelle"}},
+    {"SystoriGaeb", true, "systori/gaeb.x83", {"Allgemeine Baubeschreibung", "Herschelbad"}},
+    {"SystoriGaeb2", true, "systori/gaeb2.x83",
+     {"Allgemeine Technische Vertragsbedingungen für Bauleistungen (ATV)",
+      "Allgemeine Regeln für Bauarbeiten jeder Art - DIN 18299"}},
+    {"SystoriGaeb3", true, "systori/gaeb3.x83", {"VORBEMERKUNGEN, OBJEKT- und LEISTUNGSBESCHREIBUNGEN"}},
+    {"SystoriZimmermann", true, "systori/lv_zimmermann.x83",
+     {"Deckblatt LV Zimmermann", "DIN 18334 Zimmer- und Holzbauarbeiten"}},
+};
+
+// Names the file in CTest's listing instead of the bytes of the case.
+void PrintTo(const TSampleTexts& C, std::ostream* Os) { *Os << C.File; }
+
+class SampleTexts : public ::testing::TestWithParam<TSampleTexts> {};
+
+TEST_P(SampleTexts, AppearInDocumentOrder) {
+  const TSampleTexts& C = GetParam();
+  const fs::path Source =
+      C.Sample ? fs::path(QUENDAL_SAMPLES) / C.File : fs::path(QUENDAL_TEST_DATA) / C.File;
+  if (C.Sample && !fs::exists(Source))
+    GTEST_SKIP() << "Beispieldatei nicht vorhanden (" << Source.string() << ")";
+  REQUIRE_TOOLS("pdftotext");
+  auto Doc = OpenGaebFile(Utf8ToUtf16(Source.string()));
+  TTempDir T;
+  const fs::path Pdf = T / "out.pdf";
+  ExportPdf(*Doc, Utf8ToUtf16(Pdf.string()), Utf8ToUtf16(Source.filename().string()), false);
+  std::string Text;
+  for (const std::string& Page : PdfPagesText(Pdf)) Text += Page + " ";
+  std::size_t Pos = 0;
+  for (const std::string& Want : C.Texts) {
+    const std::size_t Found = Text.find(Want, Pos);
+    if (Found == std::string::npos) {
+      ADD_FAILURE() << "„" << Want << "“ fehlt nach Stelle " << Pos << " in " << C.File;
+      continue;
+    }
+    Pos = Found + Want.size();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bills, SampleTexts, ::testing::ValuesIn(Cases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+} // namespace
