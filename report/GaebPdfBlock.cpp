@@ -20,8 +20,6 @@ const std::u16string_view RateKeystroke = u"AFNumber_Keystroke(1, 2, 0, 0, \"\",
 // A block may be moved whole to the next page only when less than this is left.
 inline constexpr double MoveBlockBelow = 0.3 * static_cast<double>(ContentHeight);
 
-bool AtTopOfPage(float Y) { return Y <= TopSlack; }
-
 } // namespace
 
 void TReport::EmitBlock(const TLines& Lines, bool KeepTogether) {
@@ -119,6 +117,7 @@ void TReport::DrawLayoutLine(const TLL& LL) {
       const TPdfFont F = LL.Bold ? pfBold : pfRegular;
       const float B = Y + 12;
       Pdf->TextOut(LL.Indent + MarginLeft, B, LL.OZ, F, 9, 0, false);
+      if (LL.NumberOnly) break;
       Pdf->TextOut(LL.Indent + TextLeft, B, TPdfDocument::FitText(LL.Lbl, F, 9, 355 - LL.Indent),
                    F, 9, 0, false);
       if (!LL.GP.empty())
