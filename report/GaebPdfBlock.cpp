@@ -36,6 +36,8 @@ void TReport::EmitBlock(const TLines& Lines, bool KeepTogether) {
     // position's quantity line stays with it.
     if (I == 0 && Lines.size() >= 2) Need += Lines[1].H;
     if (I + 1 < Lines.size() && Lines[I + 1].Kind == lkQty) Need += Lines[I + 1].H;
+    // An ordinal number on lines of its own stays with the line it belongs to.
+    for (std::size_t K = I; K + 1 < Lines.size() && Lines[K].NumberOnly; ++K) Need += Lines[K + 1].H;
     if (Y + Need > ContentBottom && !AtTopOfPage(Y)) StartPage();
     if (L.Kind == lkGap && AtTopOfPage(Y)) continue;
     DrawLayoutLine(L);

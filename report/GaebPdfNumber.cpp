@@ -67,6 +67,7 @@ void SetWideNumberApart(TLines& Lines) {
     N.Size = Size;
     N.H = Head ? It->H : static_cast<float>(LineFactor * Size);
     N.OZ = std::move(Piece);
+    N.NumberOnly = true;
   }
   It->OZ.clear();
   Lines.insert(It, std::make_move_iterator(Apart.begin()), std::make_move_iterator(Apart.end()));

@@ -77,7 +77,8 @@ struct TLL {
   bool Blank = false;
   bool NoGP = false;
   bool Bold = false;
-  // lkRow: the line carries only (a piece of) an ordinal number too wide for its column.
+  // lkText, lkHead, lkRow: the line carries only (a piece of) an ordinal number too wide to
+  // stand before its text; it stays on a page with the line below it.
   bool NumberOnly = false;
   float Indent = 0;
   std::u16string FieldEP, FieldGP, CalcGP, FieldRate;
