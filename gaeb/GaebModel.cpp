@@ -1,5 +1,6 @@
 #include "gaeb/GaebModel.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
@@ -62,16 +63,43 @@ TGaebItem::TGaebItem(TGaebItemKind AKind) : Kind(AKind) {}
 
 TGaebItem::~TGaebItem() { FreeChildren(*this); }
 
+namespace {
+
+// A rounded amount in cents (a whole number in extended precision) held within MaxCents; a
+// value that is not a number gives 0.
+std::int64_t ClampCents(long double Q) {
+  if (std::isnan(Q)) return 0;
+  if (Q >= static_cast<long double>(MaxCents)) return MaxCents;
+  if (Q <= -static_cast<long double>(MaxCents)) return -MaxCents;
+  return static_cast<std::int64_t>(Q);
+}
+
+// EP times Menge in cents: rounded in 80-bit precision, halves away from zero, judged on the
+// value the doubles really hold (2.675 lies below the half and gives 2.67).
+long double RoundedProductCents(double EP, double Menge) {
+  const long double Factor = 1.0L / 100.0L;
+  const long double Product = static_cast<long double>(EP) * static_cast<long double>(Menge);
+  long double Q = Product / Factor;
+  Q = Product < 0 ? Q - 0.5L : Q + 0.5L;
+  return std::trunc(Q);
+}
+
+// A stated total in cents, rounded the same way; times 100 is exact for every double in 80 bits.
+long double RoundedCents(double Value) {
+  const long double Q = static_cast<long double>(Value) * 100.0L;
+  return std::trunc(Value < 0 ? Q - 0.5L : Q + 0.5L);
+}
+
+} // namespace
+
+std::int64_t AddCents(std::int64_t A, std::int64_t B) {
+  // Both lie within MaxCents, far from the 64-bit limits, so the sum itself cannot overflow.
+  return std::clamp(A + B, -MaxCents, MaxCents);
+}
+
 bool TGaebItem::PosTotal(double& Value) const {
   if (HasEP && HasMenge) {
-    // Rounded in 80-bit precision, halves away from zero, judged on the value
-    // the doubles really hold (2.675 lies below the half and gives 2.67).
-    const long double Factor = 1.0L / 100.0L;
-    long double Product = static_cast<long double>(EP) * static_cast<long double>(Menge);
-    long double Q = Product / Factor;
-    Q = Product < 0 ? Q - 0.5L : Q + 0.5L;
-    Q = std::trunc(Q);
-    Value = static_cast<double>(Q * Factor);
+    Value = static_cast<double>(RoundedProductCents(EP, Menge) * (1.0L / 100.0L));
     return true;
   }
   if (HasGP) {
@@ -82,31 +110,39 @@ bool TGaebItem::PosTotal(double& Value) const {
   return false;
 }
 
+bool TGaebItem::PosTotalCents(std::int64_t& Cents) const {
+  Cents = 0;
+  if (HasEP && HasMenge) Cents = ClampCents(RoundedProductCents(EP, Menge));
+  else if (HasGP) Cents = ClampCents(RoundedCents(GP));
+  else return false;
+  return true;
+}
+
 namespace {
 
-// Sums an area without recursion: the tree depth is bounded by the readers,
+// Sums an area in cents without recursion: the tree depth is bounded by the readers,
 // but a walk that needs no stack frames per level stays safe for any tree.
-double SumItems(const std::vector<std::unique_ptr<TGaebItem>>& Top) {
+std::int64_t SumItems(const std::vector<std::unique_ptr<TGaebItem>>& Top) {
   struct Frame {
     const std::vector<std::unique_ptr<TGaebItem>>* List;
     std::size_t Next;
-    double Sum;
+    std::int64_t Sum;
   };
-  std::vector<Frame> Stack{{&Top, 0, 0.0}};
+  std::vector<Frame> Stack{{&Top, 0, 0}};
   for (;;) {
     Frame& F = Stack.back();
     if (F.Next == F.List->size()) {
-      double Sum = F.Sum;
+      const std::int64_t Sum = F.Sum;
       Stack.pop_back();
       if (Stack.empty()) return Sum;
-      Stack.back().Sum += Sum;
+      Stack.back().Sum = AddCents(Stack.back().Sum, Sum);
       continue;
     }
     const TGaebItem& Item = *(*F.List)[F.Next++];
     if (Item.Kind == gkBereich) {
-      Stack.push_back({&Item.Children, 0, 0.0});
+      Stack.push_back({&Item.Children, 0, 0});
     } else {
-      F.Sum += Item.Total();
+      F.Sum = AddCents(F.Sum, Item.TotalCents());
     }
   }
 }
@@ -126,14 +162,16 @@ bool AnyPrices(const std::vector<std::unique_ptr<TGaebItem>>& Top) {
 
 } // namespace
 
-double TGaebItem::Total() const {
+double TGaebItem::Total() const { return static_cast<double>(TotalCents()) / 100.0; }
+
+std::int64_t TGaebItem::TotalCents() const {
   switch (Kind) {
   case gkBereich:
     return SumItems(Children);
   case gkPosition: {
     if (Excluded) return 0;
-    double V;
-    return PosTotal(V) ? V : 0;
+    std::int64_t Cents = 0;
+    return PosTotalCents(Cents) ? Cents : 0;
   }
   case gkHinweis:
     break;
@@ -160,7 +198,9 @@ TGaebDoc::~TGaebDoc() {
 
 bool TGaebDoc::HasPrices() const { return AnyPrices(Items); }
 
-double TGaebDoc::Total() const { return SumItems(Items); }
+double TGaebDoc::Total() const { return static_cast<double>(TotalCents()) / 100.0; }
+
+std::int64_t TGaebDoc::TotalCents() const { return SumItems(Items); }
 
 // ---------------------------------------------------------------- numbers
 

@@ -102,6 +102,9 @@ public:
   bool PosTotal(double& Value) const;
   double Total() const;
   bool HasPrices() const;
+  // The same amounts in whole cents: sums of cents stay exact whatever their count.
+  bool PosTotalCents(std::int64_t& Cents) const;
+  std::int64_t TotalCents() const;
 
   const TGaebItemKind Kind;
   TGaebItem* Parent = nullptr;
@@ -137,6 +140,7 @@ public:
 
   bool HasPrices() const;
   double Total() const;
+  std::int64_t TotalCents() const;
 
   TGaebFileFormat FileFormat = gfUnknown;
   // The file the bill was read from, so that its PDF is never written over it.
@@ -170,6 +174,11 @@ inline constexpr double MaxAmount = 1e12;
 // is not finite or has a magnitude of MaxAmount or more. Both readers call it
 // once the bill is read.
 void CheckAmounts(const TGaebDoc& Doc);
+// The largest amount in cents that a total holds (just under 10^16 in the currency); amounts
+// and sums beyond it stay at it, so that no sum of any bill can overflow.
+inline constexpr std::int64_t MaxCents = 999'999'999'999'999'999;
+// A + B, held within plus or minus MaxCents.
+std::int64_t AddCents(std::int64_t A, std::int64_t B);
 
 TRun MakeRun(const std::u16string& S, TRunStyle AStyle);
 bool TryParseGaebNumber(std::u16string_view S, double& V);

@@ -56,6 +56,23 @@ void ExactDigits(double V, std::string& IntDigits, std::string& FracDigits) {
   if (Dot != std::string_view::npos) FracDigits.assign(S.substr(Dot + 1));
 }
 
+// Thousands separators into the integer digits, then the decimals, behind an optional sign.
+template <typename TString>
+void AppendNumber(TString& Out, bool Negative, std::string_view Int, std::string_view Frac,
+                  bool Group, const TFormatSettings& Settings) {
+  using TChar = typename TString::value_type;
+  if (Negative) Out.push_back(static_cast<TChar>('-'));
+  for (std::size_t I = 0; I < Int.size(); ++I) {
+    if (Group && I > 0 && (Int.size() - I) % 3 == 0)
+      Out.push_back(static_cast<TChar>(Settings.ThousandSeparator));
+    Out.push_back(static_cast<TChar>(Int[I]));
+  }
+  if (!Frac.empty()) {
+    Out.push_back(static_cast<TChar>(Settings.DecimalSeparator));
+    for (char C : Frac) Out.push_back(static_cast<TChar>(C));
+  }
+}
+
 template <typename TString>
 TString Format(std::u16string_view Picture, double Value, const TFormatSettings& Settings) {
   using TChar = typename TString::value_type;
@@ -99,16 +116,7 @@ TString Format(std::u16string_view Picture, double Value, const TFormatSettings&
   while (static_cast<int>(Frac.size()) > P.MinDec && Frac.back() == '0') Frac.pop_back();
 
   const bool Zero = Digits.find_first_not_of('0') == std::string::npos;
-  if (std::signbit(Value) && !Zero) Out.push_back(static_cast<TChar>('-'));
-  for (std::size_t I = 0; I < Int.size(); ++I) {
-    if (P.Group && I > 0 && (Int.size() - I) % 3 == 0)
-      Out.push_back(static_cast<TChar>(Settings.ThousandSeparator));
-    Out.push_back(static_cast<TChar>(Int[I]));
-  }
-  if (!Frac.empty()) {
-    Out.push_back(static_cast<TChar>(Settings.DecimalSeparator));
-    for (char C : Frac) Out.push_back(static_cast<TChar>(C));
-  }
+  AppendNumber(Out, std::signbit(Value) && !Zero, Int, Frac, P.Group, Settings);
   return Out;
 }
 
@@ -117,6 +125,20 @@ TString Format(std::u16string_view Picture, double Value, const TFormatSettings&
 std::u16string FormatFloat(std::u16string_view Picture, double Value,
                            const TFormatSettings& Settings) {
   return Format<std::u16string>(Picture, Value, Settings);
+}
+
+std::u16string FormatCents(std::int64_t Cents, const TFormatSettings& Settings) {
+  // The magnitude in unsigned arithmetic, so that the most negative value has one as well.
+  const std::uint64_t Mag = Cents < 0 ? 0 - static_cast<std::uint64_t>(Cents)
+                                      : static_cast<std::uint64_t>(Cents);
+  char Buf[24];
+  std::string Digits(Buf, std::to_chars(Buf, Buf + sizeof Buf, Mag).ptr);
+  if (Digits.size() < 3) Digits.insert(0, 3 - Digits.size(), '0');
+  const std::size_t IntLen = Digits.size() - 2;
+  std::u16string Out;
+  AppendNumber(Out, Cents < 0, std::string_view(Digits).substr(0, IntLen),
+               std::string_view(Digits).substr(IntLen), true, Settings);
+  return Out;
 }
 
 std::string FormatFloatAscii(std::u16string_view Picture, double Value,

@@ -4,6 +4,7 @@
 // exactly half way going away from zero (0.0625 with "0.###" gives 0.063, the double 2.675 with
 // "#,##0.00" gives 2,67 because it lies just below 2.675).
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,10 @@ inline constexpr TFormatSettings GermanFormat{u',', u'.'};
 // Not-a-number gives "NAN", the infinities "INF" and "-INF".
 std::u16string FormatFloat(std::u16string_view Picture, double Value,
                            const TFormatSettings& Settings);
+
+// An amount held in whole cents, as "#,##0.00" prints it: exact for every 64-bit value, since
+// no binary fraction stands between the amount and its digits.
+std::u16string FormatCents(std::int64_t Cents, const TFormatSettings& Settings);
 
 // The same text in ASCII, for separators in ASCII (the PDF content writer's form).
 std::string FormatFloatAscii(std::u16string_view Picture, double Value,

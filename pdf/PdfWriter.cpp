@@ -19,6 +19,7 @@
 #include "pdf/NumFormat.h"
 #include "pdf/PdfOutput.h"
 #include "pdf/PngDecode.h"
+#include "pdf/StandIn.h"
 
 namespace quendal {
 
@@ -44,12 +45,21 @@ struct TLatin1Widths {
   }
 };
 
+// The width of one code unit as printed: its stand-in's bytes, or its code-page byte.
+std::int64_t CharUnits(char16_t C, const std::int16_t* Table) {
+  const std::string_view Bytes = StandIn(C);
+  if (Bytes.empty()) return ByteWidth(CharToCp1252(C), Table);
+  std::int64_t Sum = 0;
+  for (char B : Bytes) Sum += ByteWidth(static_cast<std::uint8_t>(B), Table);
+  return Sum;
+}
+
 // Sum of the table widths of the code units (1/1000 of the font size); control codes add 0.
 std::int64_t WidthUnits(std::u16string_view S, const std::int16_t* Table) {
   static const TLatin1Widths Latin1;
   const std::int16_t* Direct = Table == HelveticaBoldWidths ? Latin1.Bold : Latin1.Regular;
   std::int64_t Sum = 0;
-  for (char16_t C : S) Sum += C < 256 ? Direct[C] : ByteWidth(CharToCp1252(C), Table);
+  for (char16_t C : S) Sum += C < 256 ? Direct[C] : CharUnits(C, Table);
   return Sum;
 }
 
@@ -211,13 +221,22 @@ constexpr auto PlainAscii = [] {
 void AppendEscaped(std::string& R, std::u16string_view Text) {
   const std::size_t At = R.size();
   R.resize(At + 4 * Text.size());
-  char* const Start = R.data() + At;
-  char* P = Start;
+  char* P = R.data() + At;
   for (char16_t C : Text) {
-    if (C < 0x80 && PlainAscii[C]) *P++ = static_cast<char>(C);
-    else P = PutEscaped(P, CharToCp1252(C));
+    if (C < 0x80 && PlainAscii[C]) {
+      *P++ = static_cast<char>(C);
+    } else if (const std::string_view Bytes = C > 0xFF ? StandIn(C) : std::string_view();
+               !Bytes.empty()) {
+      // A stand-in of several bytes needs more room than was made for its one character.
+      const auto Done = static_cast<std::size_t>(P - R.data());
+      R.resize(R.size() + 4 * (Bytes.size() - 1));
+      P = R.data() + Done;
+      for (char B : Bytes) P = PutEscaped(P, static_cast<std::uint8_t>(B));
+    } else {
+      P = PutEscaped(P, CharToCp1252(C));
+    }
   }
-  R.resize(At + static_cast<std::size_t>(P - Start));
+  R.resize(static_cast<std::size_t>(P - R.data()));
 }
 
 // One content line, built in place at the end of a page's content: pieces of operator text,
@@ -391,7 +410,7 @@ std::u16string TPdfDocument::FitText(std::u16string_view S, TPdfFont Font, float
   const std::int64_t Ellipsis = Table[0x85 - 32];
   std::size_t Len = S.size();
   while (Len > 0 && UnitsToPoints(Units + Ellipsis, Size) > MaxW) {
-    Units -= ByteWidth(CharToCp1252(S[Len - 1]), Table);
+    Units -= CharUnits(S[Len - 1], Table);
     --Len;
   }
   std::u16string R(TrimRight(S.substr(0, Len)));

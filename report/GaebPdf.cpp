@@ -48,10 +48,12 @@ TReport::TReport(const TGaebDoc& ADoc, const std::u16string& ASource, bool AForm
   FormMode = AFormular && !Prices;
   Cur = Doc.Waehrung.empty() ? u"EUR" : Doc.Waehrung;
   DPText = PhaseName(Doc.DP);
-  if (!Doc.DP.empty()) DPText += u" (DA " + Doc.DP + u")";
-  LeftTitle = TPdfDocument::FitText(Doc.PrjBez.empty() ? Doc.PrjName : Doc.PrjBez, pfBold, 9, 240);
+  if (!Doc.DP.empty()) DPText += u" (DA " + Blanked(Doc.DP) + u")";
+  LeftTitle =
+      TPdfDocument::FitText(Blanked(Doc.PrjBez.empty() ? Doc.PrjName : Doc.PrjBez), pfBold, 9, 240);
   RightTitle = TPdfDocument::FitText(
-      Doc.LVName.empty() ? Doc.LVBez : u"LV " + Doc.LVName + u" \u2013 " + Doc.LVBez, pfBold, 9, 250);
+      Blanked(Doc.LVName.empty() ? Doc.LVBez : u"LV " + Doc.LVName + u" \u2013 " + Doc.LVBez),
+      pfBold, 9, 250);
 }
 
 TReport::~TReport() = default;
@@ -87,7 +89,8 @@ void TReport::DrawPageHeader() {
 
   Pdf->TextOut(MarginLeft, SecondLineY, DPText, pfRegular, 7.5f, 0.4f, false);
   if (!Doc.LVDatum.empty())
-    Pdf->TextRight(MarginRight, SecondLineY, u"Stand: " + Doc.LVDatum, pfRegular, 7.5f, 0.4f);
+    Pdf->TextRight(MarginRight, SecondLineY, u"Stand: " + Blanked(Doc.LVDatum), pfRegular, 7.5f,
+                   0.4f);
   Pdf->Line(MarginLeft, HeaderRuleY, MarginRight, HeaderRuleY, 0.8f, 0);
 
   Pdf->TextOut(MarginLeft, CaptionY, u"OZ", pfBold, 7.5f, 0.3f, false);
@@ -111,7 +114,7 @@ void TReport::DrawFooters() {
   // Only the source name gives way: the tail is printed whole, 70 points stay for the
   // page number, and the name keeps at least 60.
   const float NameW = std::max(60.0f, 505.0f - 70.0f - TPdfDocument::TextWidth(Tail, pfRegular, 7));
-  const std::u16string Left = TPdfDocument::FitText(SourceName, pfRegular, 7, NameW) + Tail;
+  const std::u16string Left = TPdfDocument::FitText(Blanked(SourceName), pfRegular, 7, NameW) + Tail;
   for (std::int32_t I = 0; I < N; ++I) {
     Pdf->SelectPage(I);
     Pdf->Line(MarginLeft, FooterRuleY, MarginRight, FooterRuleY, 0.3f, 0.5f);
@@ -132,7 +135,23 @@ TPdfFont TReport::FontOf(TRunStyle Style) {
 
 std::u16string TReport::FmtMoney(double Value) const { return FormatFloat(u"#,##0.00", Value, DE); }
 
+std::u16string TReport::FmtCents(std::int64_t Cents) const {
+  if (Cents >= MaxCents || Cents <= -MaxCents)
+    throw Exception(u"Ein Betrag des Leistungsverzeichnisses ist zu groß für die Ausgabe (ab " +
+                    FormatCents(MaxCents, DE) + u" " + Cur + u").");
+  return FormatCents(Cents, DE);
+}
+
+std::u16string TReport::FmtPrice(double Value) const { return FormatFloat(u"#,##0.00#", Value, DE); }
+
 std::u16string TReport::FmtQty(double Value) const { return FormatFloat(u"#,##0.000", Value, DE); }
+
+std::u16string Blanked(std::u16string_view S) {
+  std::u16string R(S);
+  for (char16_t& C : R)
+    if (C < 0x20) C = u' ';
+  return R;
+}
 
 std::u16string UnitText(std::u16string_view Unit) {
   if (SameTextAscii(Unit, u"m2")) return u"m\u00B2";

@@ -20,8 +20,6 @@ const std::u16string_view RateKeystroke = u"AFNumber_Keystroke(1, 2, 0, 0, \"\",
 // A block may be moved whole to the next page only when less than this is left.
 inline constexpr double MoveBlockBelow = 0.3 * static_cast<double>(ContentHeight);
 
-bool AtTopOfPage(float Y) { return Y <= TopSlack; }
-
 } // namespace
 
 void TReport::EmitBlock(const TLines& Lines, bool KeepTogether) {
@@ -38,6 +36,8 @@ void TReport::EmitBlock(const TLines& Lines, bool KeepTogether) {
     // position's quantity line stays with it.
     if (I == 0 && Lines.size() >= 2) Need += Lines[1].H;
     if (I + 1 < Lines.size() && Lines[I + 1].Kind == lkQty) Need += Lines[I + 1].H;
+    // An ordinal number on lines of its own stays with the line it belongs to.
+    for (std::size_t K = I; K + 1 < Lines.size() && Lines[K].NumberOnly; ++K) Need += Lines[K + 1].H;
     if (Y + Need > ContentBottom && !AtTopOfPage(Y)) StartPage();
     if (L.Kind == lkGap && AtTopOfPage(Y)) continue;
     DrawLayoutLine(L);
@@ -119,6 +119,7 @@ void TReport::DrawLayoutLine(const TLL& LL) {
       const TPdfFont F = LL.Bold ? pfBold : pfRegular;
       const float B = Y + 12;
       Pdf->TextOut(LL.Indent + MarginLeft, B, LL.OZ, F, 9, 0, false);
+      if (LL.NumberOnly) break;
       Pdf->TextOut(LL.Indent + TextLeft, B, TPdfDocument::FitText(LL.Lbl, F, 9, 355 - LL.Indent),
                    F, 9, 0, false);
       if (!LL.GP.empty())

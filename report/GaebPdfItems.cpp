@@ -49,9 +49,9 @@ void TReport::EmitArea(const TGaebItem& Item, std::int32_t Level) {
   TLL& L = Lines[0];
   L.Kind = lkSum;
   L.H = 22;
-  L.Lbl = TPdfDocument::FitText(u"Summe " + Item.OZ + u" " + Item.Kurztext, pfBold, 9, 355);
+  L.Lbl = TPdfDocument::FitText(Blanked(u"Summe " + Item.OZ + u" " + Item.Kurztext), pfBold, 9, 355);
   if (Prices)
-    L.GP = FmtMoney(Item.Total());
+    L.GP = FmtCents(Item.TotalCents());
   else
     L.Blank = true;
   if (FormMode) {
@@ -68,7 +68,7 @@ void TReport::EmitPosition(const TGaebItem& Item) {
   // Room for a typical position's lines at once: a layout line is large, and growing the list
   // line by line moved every line several times.
   Lines.reserve(16);
-  std::u16string OZ = Item.OZ;
+  std::u16string OZ = Blanked(Item.OZ);
   if (!Item.Kurztext.empty())
     LayoutText(Item.Kurztext, TRunStyle{rsBold}, Lines, OZ, TextLeft, TextColumnW, 9);
 
@@ -90,13 +90,14 @@ void TReport::EmitPosition(const TGaebItem& Item) {
   Q.OZ = std::move(OZ);  // still set only when no text line took it
   if (Item.HasMenge) Q.Menge = FmtQty(Item.Menge);
   Q.ME = UnitText(Item.ME);
-  if (Item.HasEP) Q.EP = FmtMoney(Item.EP);
-  if (double Total = 0; Item.PosTotal(Total)) Q.GP = FmtMoney(Total);
+  if (Item.HasEP) Q.EP = FmtPrice(Item.EP);
+  if (std::int64_t Total = 0; Item.PosTotalCents(Total)) Q.GP = FmtCents(Total);
   Q.Blank = !Prices;
   Q.NoGP = Item.Excluded;
   Q.Lbl = Item.Bedarf;
   if (!Q.Lbl.empty() && !Item.PosLabel.empty()) Q.Lbl += u", ";
   Q.Lbl += Item.PosLabel;
+  Q.Lbl = Blanked(Q.Lbl);
 
   if (FormMode) {
     // An excluded position uses up its number but counts in no sum: it gets no total field.
@@ -109,6 +110,7 @@ void TReport::EmitPosition(const TGaebItem& Item) {
       ItemField.emplace(&Item, Q.FieldGP);
     }
   }
+  SetWideNumberApart(Lines);
   EmitBlock(Lines, false);
   Y += 9;
 }

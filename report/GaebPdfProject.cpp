@@ -71,16 +71,18 @@ void TReport::EmitProjectBlock() {
 
 void TReport::EmitHeading(const std::u16string& OZ, const std::u16string& Text, float Size) {
   TLines Lines;
-  std::u16string Number = OZ;
+  std::u16string Number = Blanked(OZ);
   LayoutText(Text, TRunStyle{rsBold}, Lines, Number, TextLeft, TextColumnW, Size);
-  float Total = 0;
   for (TLL& L : Lines) {
     L.Kind = lkHead;
     L.H = static_cast<float>(LineFactor * Size + 5);
-    Total += L.H;
   }
-  // A heading stays on a page only with at least 60 points below it.
-  if (Y + Total + 60 > ContentBottom) StartPage();
+  SetWideNumberApart(Lines);
+  float Total = 0;
+  for (const TLL& L : Lines) Total += L.H;
+  // A heading stays on a page only with at least 60 points below it; at the top of a page a
+  // new one would gain nothing.
+  if (Y + Total + 60 > ContentBottom && !AtTopOfPage(Y)) StartPage();
   EmitBlock(Lines, false);
   Y += 7;
 }

@@ -51,6 +51,9 @@ inline constexpr float MaxPictureH = 533.9175f;
 // A text line is this many times its font size high.
 inline constexpr double LineFactor = 1.28;
 
+// Y counts as the top of a page: nothing has been placed below the page header yet.
+inline bool AtTopOfPage(float Y) { return Y <= geo::TopSlack; }
+
 enum TLineKind : std::uint8_t { lkText, lkHead, lkImage, lkQty, lkGap, lkSum, lkTotal, lkRow };
 
 // One piece of a text line drawn in one go, at an absolute x.
@@ -74,12 +77,31 @@ struct TLL {
   bool Blank = false;
   bool NoGP = false;
   bool Bold = false;
+  // lkText, lkHead, lkRow: the line carries only (a piece of) an ordinal number too wide to
+  // stand before its text; it stays on a page with the line below it.
+  bool NumberOnly = false;
   float Indent = 0;
   std::u16string FieldEP, FieldGP, CalcGP, FieldRate;
 };
 
 using TLines = std::vector<TLL>;
 using TItemList = std::vector<std::unique_ptr<TGaebItem>>;
+
+// The text with every control character (U+0000 to U+001F) as a blank: labels, rows and titles
+// are drawn as they are, outside the text flow, where a tab would print as a missing glyph.
+std::u16string Blanked(std::u16string_view S);
+
+// Whether an ordinal number drawn at X ends at least 2 points before the text at TextX.
+bool NumberFits(std::u16string_view OZ, TPdfFont Font, float Size, float X, float TextX);
+// An ordinal number cut into pieces no wider than MaxW each, after a "." where one allows it;
+// the pieces together are the whole number.
+std::vector<std::u16string> NumberPieces(std::u16string_view OZ, TPdfFont Font, float Size,
+                                         float MaxW);
+// The ordinal number of a block, when it does not fit before the text column, moves whole onto
+// lines of its own just above the line that carried it.
+void SetWideNumberApart(TLines& Lines);
+// The indent of a summary row at this depth.
+float RowIndent(std::int32_t Level);
 
 // A unit of measure as printed: m2 and m3 (any case) get their superscript.
 std::u16string UnitText(std::u16string_view Unit);
@@ -129,6 +151,11 @@ private:
   void DrawFooters();
   static TPdfFont FontOf(TRunStyle Style);
   std::u16string FmtMoney(double Value) const;
+  // A total in whole cents; one that reached the model's edge cannot be shown truly and stops
+  // the report with a message.
+  std::u16string FmtCents(std::int64_t Cents) const;
+  // A unit price: two decimals, three when the third is not zero.
+  std::u16string FmtPrice(double Value) const;
   std::u16string FmtQty(double Value) const;
 
   // Text flow (GaebPdfFlow.cpp).

@@ -40,7 +40,7 @@ void TReport::EmitSummary() {
   Net.H = 26;
   Net.Lbl = u"Gesamtsumme netto";
   if (Prices)
-    Net.GP = FmtMoney(Doc.Total());
+    Net.GP = FmtCents(Doc.TotalCents());
   else
     Net.Blank = true;
   if (FormMode) {
@@ -91,15 +91,31 @@ void TReport::EmitSummary() {
 void TReport::AddSummaryRows(const TItemList& Items, std::int32_t Level, TLines& Lines) {
   for (const auto& Item : Items) {
     if (Item->Kind != gkBereich) continue;
+    const float Indent = RowIndent(Level);
+    const bool Bold = Level == 0;
+    std::u16string OZ = Blanked(Item->OZ);
+    if (!NumberFits(OZ, Bold ? pfBold : pfRegular, 9, Indent + MarginLeft, Indent + TextLeft)) {
+      for (std::u16string& Piece : NumberPieces(OZ, Bold ? pfBold : pfRegular, 9,
+                                                MarginRight - Indent - MarginLeft)) {
+        TLL& N = Lines.emplace_back();
+        N.Kind = lkRow;
+        N.H = static_cast<float>(LineFactor * 9);
+        N.OZ = std::move(Piece);
+        N.Indent = Indent;
+        N.Bold = Bold;
+        N.NumberOnly = true;
+      }
+      OZ.clear();
+    }
     TLL& R = Lines.emplace_back();
     R.Kind = lkRow;
     R.H = 17.52f;
-    R.OZ = Item->OZ;
-    R.Lbl = Item->Kurztext;
-    R.Indent = 12.0f * static_cast<float>(Level);
-    R.Bold = Level == 0;
+    R.OZ = std::move(OZ);
+    R.Lbl = Blanked(Item->Kurztext);
+    R.Indent = Indent;
+    R.Bold = Bold;
     if (Prices)
-      R.GP = FmtMoney(Item->Total());
+      R.GP = FmtCents(Item->TotalCents());
     else
       R.Blank = true;
     if (FormMode) {

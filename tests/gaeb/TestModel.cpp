@@ -64,8 +64,8 @@ TEST(MoneyRule, TotalsAndPricesOverTheTree) {
   Doc.Items.push_back(std::make_unique<TGaebItem>(gkBereich));
   TGaebItem& Area = *Doc.Items.back();
   for (int I = 0; I < 3; ++I) Add(Area, Pos(0.1, true, 1, true));
-  EXPECT_EQ(Area.Total(), 0.1 + 0.1 + 0.1); // not rounded again
-  EXPECT_NE(Area.Total(), 0.3);
+  EXPECT_EQ(Area.TotalCents(), 30); // whole cents: no binary remainder piles up
+  EXPECT_EQ(Area.Total(), 0.3);
 
   TGaebItem* Sub = Add(Area, std::make_unique<TGaebItem>(gkBereich));
   Add(*Sub, std::make_unique<TGaebItem>(gkHinweis));
@@ -85,7 +85,8 @@ TEST(MoneyRule, TotalsAndPricesOverTheTree) {
   Add(*Sub, Pos(0, false, 7, true)); // a quantity alone is no price
   Doc.Items.push_back(Pos(5, true, 0, false));    // no amount, adds 0
   Doc.Items.push_back(Pos(0, false, 0, false, 4.5, true));
-  EXPECT_EQ(Doc.Total(), (0.1 + 0.1 + 0.1) + 0 + 4.5);
+  EXPECT_EQ(Doc.TotalCents(), 30 + 0 + 450);
+  EXPECT_EQ(Doc.Total(), 4.8);
   EXPECT_TRUE(Doc.HasPrices());
 
   TGaebDoc OnlyQuantities;
@@ -165,4 +166,56 @@ TEST(RichPara, PlainTextAndEmptiness) {
   EXPECT_FALSE(Img.IsEmptyText());
   EXPECT_TRUE(Img.IsImage());
   EXPECT_EQ(Img.PlainText(), u"");
+}
+
+// Sums of many small totals beside a large one: the cents of every position count, whatever
+// their number, and no input makes a sum leave the range it is held in.
+TEST(MoneyRule, SumsAreExactInWholeCents) {
+  struct Case {
+    double Large;
+    int Count;
+    std::int64_t Want;  // the net total in cents
+  } Cases[] = {
+      {1e13, 10000, 1'000'000'000'000'000 + 10000},
+      {1e11, 10000, 10'000'000'000'000 + 10000},
+      {99999999999999.0, 99, 9'999'999'999'999'900 + 99},
+  };
+  for (const auto& C : Cases) {
+    TGaebDoc Doc;
+    Doc.Items.push_back(std::make_unique<TGaebItem>(gkBereich));
+    TGaebItem& Area = *Doc.Items.back();
+    Add(Area, Pos(C.Large, true, 1, true));
+    for (int I = 0; I < C.Count; ++I) Add(Area, Pos(0.01, true, 1, true));
+    EXPECT_EQ(Area.TotalCents(), C.Want) << C.Large;
+    EXPECT_EQ(Doc.TotalCents(), C.Want) << C.Large;
+  }
+}
+
+TEST(MoneyRule, AmountsBeyondTheRangeStayAtItsEdge) {
+  const double Inf = std::numeric_limits<double>::infinity();
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double EP, Menge;
+    std::int64_t Want;
+  } Cases[] = {
+      {1.7e308, 2, MaxCents}, {-1.7e308, 1, -MaxCents}, {Inf, 1, MaxCents},
+      {NaN, 1, 0},            {1e17, 1, MaxCents},      {9e15, 1, 900'000'000'000'000'000},
+  };
+  for (const auto& C : Cases) {
+    std::int64_t Cents = -1;
+    EXPECT_TRUE(Pos(C.EP, true, C.Menge, true)->PosTotalCents(Cents));
+    EXPECT_EQ(Cents, C.Want) << C.EP << " x " << C.Menge;
+  }
+  // A stated total is rounded to cents the same way.
+  std::int64_t Cents = -1;
+  EXPECT_TRUE(Pos(0, false, 0, false, 1.005, true)->PosTotalCents(Cents));
+  EXPECT_EQ(Cents, 100);
+  // Many totals at the edge: the sum stays there.
+  TGaebDoc Doc;
+  for (int I = 0; I < 20; ++I) Doc.Items.push_back(Pos(1.7e308, true, 1, true));
+  EXPECT_EQ(Doc.TotalCents(), MaxCents);
+  Doc.Items.push_back(Pos(-1.7e308, true, 1, true));
+  EXPECT_EQ(Doc.TotalCents(), 0);
+  EXPECT_EQ(AddCents(MaxCents, MaxCents), MaxCents);
+  EXPECT_EQ(AddCents(-MaxCents, -1), -MaxCents);
 }

@@ -163,3 +163,37 @@ TEST(NumFormat, PdfNumAgreesWithThePicture) {
   for (float V : Values)
     ASSERT_EQ(PdfNum(V), FormatFloatAscii(u"0.###", static_cast<double>(V), InvariantFormat)) << V;
 }
+
+// Amounts in whole cents print exactly at every size, where a double sum would have lost
+// the last cent (100000000000000.01 is 100000000000000.015625 as a double, 999999999999999.99
+// is 1e15).
+TEST(NumFormat, CentsExactlyAsHeld) {
+  struct Case {
+    std::int64_t Cents;
+    const char* Want;
+  } Cases[] = {
+      {0, "0,00"},
+      {5, "0,05"},
+      {-5, "-0,05"},
+      {100, "1,00"},
+      {-123450, "-1.234,50"},
+      {10000000000000001, "100.000.000.000.000,01"},
+      {99999999999999999, "999.999.999.999.999,99"},
+      {std::numeric_limits<std::int64_t>::max(), "92.233.720.368.547.758,07"},
+      {std::numeric_limits<std::int64_t>::min(), "-92.233.720.368.547.758,08"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Utf16ToUtf8(FormatCents(C.Cents, GermanFormat)), C.Want);
+  EXPECT_EQ(Utf16ToUtf8(FormatCents(123456, InvariantFormat)), "1,234.56");
+}
+
+// A unit price shows its third decimal only when it is not zero.
+TEST(NumFormat, UnitPricePicture) {
+  struct Case {
+    double V;
+    const char* Want;
+  } Cases[] = {
+      {10.123, "10,123"}, {10.12, "10,12"}, {10.1, "10,10"}, {5400.000, "5.400,00"},
+      {0.0005, "0,001"},  {-1.2346, "-1,235"}, {999.9995, "1.000,00"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Fmt(u"#,##0.00#", C.V, GermanFormat), C.Want) << C.V;
+}

@@ -3,6 +3,7 @@
 // file, and the drawing operations of a page read back from its content stream, with y
 // measured from the top of the page as the report places things.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include "ReportTestAccess.h"
 #include "gaeb/GaebCodepage.h"
+#include "pdf/StandIn.h"
 #include "pdf/PdfTestUtil.h"
 
 namespace quendal::test {
@@ -71,10 +73,15 @@ inline std::u16string FieldCalc(const std::u16string& Script) {
   return u"(function(){" + Script + u"}).call(this);";
 }
 
-// A text as the PDF shows it: characters outside Windows-1252 become "?". UTF-8.
+// A text as the PDF shows it: characters outside Windows-1252 become their stand-in or "?".
+// UTF-8.
 inline std::string Printed(std::u16string_view S) {
   std::u16string R;
-  for (char16_t C : S) R += Cp1252ByteToChar(CharToCp1252(C));
+  for (char16_t C : S) {
+    const std::string_view Bytes = StandIn(C);
+    if (Bytes.empty()) R += Cp1252ByteToChar(CharToCp1252(C));
+    for (char B : Bytes) R += Cp1252ByteToChar(static_cast<std::uint8_t>(B));
+  }
   return Utf16ToUtf8(R);
 }
 
@@ -261,6 +268,81 @@ public:
 inline float RightOf(const TOp& Op) {
   return Op.X + TPdfDocument::TextWidth(Utf8ToUtf16(Op.Str), static_cast<TPdfFont>(Op.Font - 1),
                                         Op.Size);
+}
+
+// ---------------------------------------------------------------- words drawn over each other
+
+// A word's box on a page: x from its start to its end, y from its top to its bottom.
+struct TWordBox {
+  std::string Text;
+  float X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+  std::size_t Group = 0;  // words of one group stand side by side by construction
+};
+
+// Pairs of boxes of different groups that overlap by more than a hundredth of a point, each
+// as "a | b".
+inline std::vector<std::string> OverlappingBoxes(std::vector<TWordBox> Boxes) {
+  std::sort(Boxes.begin(), Boxes.end(), [](const auto& A, const auto& B) { return A.X0 < B.X0; });
+  std::vector<std::string> R;
+  constexpr float Eps = 0.01f;
+  for (std::size_t I = 0; I < Boxes.size(); ++I)
+    for (std::size_t J = I + 1; J < Boxes.size() && Boxes[J].X0 < Boxes[I].X1 - Eps; ++J) {
+      const TWordBox &A = Boxes[I], &B = Boxes[J];
+      if (A.Group != B.Group && std::min(A.Y1, B.Y1) - std::max(A.Y0, B.Y0) > Eps &&
+          std::min(A.X1, B.X1) - std::max(A.X0, B.X0) > Eps)
+        R.push_back(A.Text + " | " + B.Text);
+    }
+  return R;
+}
+
+// The words of every text the document draws on a page, measured in their font from the
+// page content itself: a reader merges glyphs drawn over each other into one word, so only
+// the drawing operations tell two overlapping words apart.
+inline std::vector<TWordBox> DrawnWords(const TPdfDocument& Pdf, std::int32_t Page) {
+  std::vector<TWordBox> R;
+  std::size_t Group = 0;
+  for (const TOp& Op : PageOps(Pdf, Page)) {
+    if (Op.Kind != TOp::Text) continue;
+    ++Group;
+    const std::u16string S = Utf8ToUtf16(Op.Str);
+    const auto Font = static_cast<TPdfFont>(Op.Font - 1);
+    std::size_t I = 0;
+    while (I < S.size()) {
+      while (I < S.size() && S[I] == u' ') ++I;
+      std::size_t E = I;
+      while (E < S.size() && S[E] != u' ') ++E;
+      if (E > I) {
+        const float X0 = Op.X + TPdfDocument::TextWidth(S.substr(0, I), Font, Op.Size);
+        const float X1 = Op.X + TPdfDocument::TextWidth(S.substr(0, E), Font, Op.Size);
+        // The fonts' ascent and descent.
+        R.push_back({Utf16ToUtf8(S.substr(I, E - I)), X0, Op.Y - 0.718f * Op.Size, X1,
+                     Op.Y + 0.207f * Op.Size, Group});
+      }
+      I = E;
+    }
+  }
+  return R;
+}
+
+// The words of every page of the file as pdftotext -bbox-layout finds them, one list a page.
+inline std::vector<std::vector<TWordBox>> ReaderWords(const std::string& BboxLayout) {
+  std::vector<std::vector<TWordBox>> Pages;
+  std::size_t Pos = 0, Group = 0;
+  while ((Pos = BboxLayout.find('<', Pos)) != std::string::npos) {
+    if (BboxLayout.compare(Pos, 6, "<page ") == 0) Pages.emplace_back();
+    if (BboxLayout.compare(Pos, 12, "<word xMin=\"") == 0 && !Pages.empty()) {
+      TWordBox W;
+      char Buf[512] = {};
+      std::sscanf(BboxLayout.c_str() + Pos,
+                  "<word xMin=\"%f\" yMin=\"%f\" xMax=\"%f\" yMax=\"%f\">%511[^<]", &W.X0, &W.Y0,
+                  &W.X1, &W.Y1, Buf);
+      W.Text = Buf;
+      W.Group = ++Group;
+      Pages.back().push_back(W);
+    }
+    ++Pos;
+  }
+  return Pages;
 }
 
 // ---------------------------------------------------------------- the file read back

@@ -158,6 +158,20 @@ TEST_P(ReportCorpus, ConvertsAndReadsBack) {
   }
   // Nothing runs past the right margin or into the foot of a page.
   EXPECT_EQ(WordsOutsideFrame(Pdf), std::vector<std::string>{});
+  // No two words of a page overlap: not as the reader finds the words, nor as they are drawn.
+  std::string Boxes;
+  ASSERT_EQ(RunCommand("pdftotext -bbox-layout " + Quote(Pdf) + " -", Boxes, false), 0);
+  const auto Read = ReaderWords(Boxes);
+  ASSERT_EQ(static_cast<int>(Read.size()), N);
+  TReport Drawn(*Doc, SourceName, false);
+  Drawn.Layout();
+  ASSERT_EQ(Drawn.Document().PageCount(), N);
+  for (int I = 0; I < N; ++I) {
+    EXPECT_EQ(OverlappingBoxes(Read[static_cast<std::size_t>(I)]), std::vector<std::string>{})
+        << "page " << I + 1;
+    EXPECT_EQ(OverlappingBoxes(DrawnWords(Drawn.Document(), I)), std::vector<std::string>{})
+        << "page " << I + 1;
+  }
 
   // Every row of the project block that has a value, caption and value together.
   std::u16string Project = Doc->PrjBez.empty() ? Doc->PrjName : Doc->PrjBez;
