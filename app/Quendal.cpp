@@ -6,12 +6,14 @@
 #include <exception>
 
 #include "app/MainWindow.h"
+#include "app/QtGerman.h"
 #include "app/WindowServices.h"
 
 int main(int argc, char* argv[]) {
   try {
     QApplication App(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quendal"));
+    quendal::LoadQtGerman(App);
     quendal::TDesktopServices Desktop;
     quendal::TFrmMain FrmMain(Desktop);
     FrmMain.show();
