@@ -9,8 +9,6 @@ namespace quendal {
 
 bool LoadQtGerman(QCoreApplication& App, const QString& Folder) {
   const QLocale German(QLocale::German, QLocale::Germany);
-  // Dates and sizes in the file dialog follow the same language as its words.
-  QLocale::setDefault(German);
   auto* Translator = new QTranslator(&App);
   const QString From = Folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : Folder;
   if (!Translator->load(German, QStringLiteral("qtbase"), QStringLiteral("_"), From) ||
