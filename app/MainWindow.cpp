@@ -9,6 +9,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -98,12 +99,48 @@ void SetFill(QWidget* Widget, QRgb Color) {
   Widget->setAutoFillBackground(true);
 }
 
-// A single-line label shows as much of Text as fits, cut at a character with an ellipsis.
+// A label shows each line of Text as far as it fits, cut at a character with an ellipsis: a
+// line never wraps, so it cannot push the lines below it out of sight.
 void ShowCut(QLabel* Label, const QString& Text) {
-  Label->setText(Label->fontMetrics().elidedText(Text, Qt::ElideRight, Label->contentsRect().width()));
+  const QFontMetrics Metrics = Label->fontMetrics();
+  const int Width = Label->contentsRect().width();
+  QStringList Lines = Text.split(u'\n');
+  for (QString& Line : Lines) Line = Metrics.elidedText(Line, Qt::ElideRight, Width);
+  Label->setText(Lines.join(u'\n'));
 }
 
 const QString EnDash = QStringLiteral("\u2013");
+
+// What the status line and the error dialog say when the PDF file cannot be created. A missing
+// folder and a folder that may not be written to are named, as the user can mend them by saving
+// elsewhere; for any other cause the likeliest one is a PDF still open in another program.
+void CreateErrorTexts(TCreateCause Cause, const QString& PdfName, QString& Status, QString& Message) {
+  const QString Folder = QStringLiteral("\u201E") + DirOf(PdfName) + QStringLiteral("\u201C");
+  const QString SaveElsewhere = QStringLiteral(
+      " Bitte wählen Sie über \u201EGAEB-Datei öffnen \u2026\u201C einen anderen Ordner zum Speichern.");
+  Message = QStringLiteral("Die PDF-Datei konnte nicht geschrieben werden:\n") + PdfName + QStringLiteral("\n\n");
+  switch (Cause) {
+  case ccNoFolder:
+    Status = QStringLiteral("PDF konnte nicht geschrieben werden \u2013 der Ordner ") + Folder +
+             QStringLiteral(" existiert nicht.");
+    Message += QStringLiteral("Der Ordner ") + Folder + QStringLiteral(" existiert nicht.") + SaveElsewhere;
+    break;
+  case ccNoAccess:
+    Status = QStringLiteral("PDF konnte nicht geschrieben werden \u2013 keine Schreibberechtigung für den "
+                            "Ordner ") +
+             Folder + QStringLiteral(".");
+    Message += QStringLiteral("In den Ordner ") + Folder +
+               QStringLiteral(" darf nicht geschrieben werden (keine Schreibberechtigung oder "
+                              "schreibgeschütztes Laufwerk).") +
+               SaveElsewhere;
+    break;
+  default:
+    Status = QStringLiteral(
+        "PDF konnte nicht geschrieben werden \u2013 ist die Datei noch in einem anderen Programm geöffnet?");
+    Message += QStringLiteral("Bitte schließen Sie die Datei im PDF-Programm und versuchen Sie es erneut.");
+    break;
+  }
+}
 
 } // namespace
 
@@ -255,7 +292,6 @@ void TFrmMain::BuildUI() {
   MakeLabel(this, QStringLiteral("Inhalt"), true, Black, 24, 308, 12);
   lblInfo = MakeLabel(this, EnDash, false, Black, 100, 308, 12);
   lblInfo->setGeometry(100, 308, 556, 84);
-  lblInfo->setWordWrap(true);
   lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   btnPdf = MakeButton(QStringLiteral("PDF öffnen"), &TFrmMain::BtnPdfClick, 24, 402, 150, 30);
@@ -366,7 +402,7 @@ void TFrmMain::ProcessFile(const QString& FileName, bool AskSave) {
   // From here on Doc frees the bill on every way out, also when something raises.
   int Positions = 0, Areas = 0;
   CountItems(Doc->Items, Positions, Areas);
-  lblInfo->setText(Q(BillSummary(*Doc, Positions, Areas)));
+  ShowCut(lblInfo, Q(BillSummary(*Doc, Positions, Areas)));
 
   QString PdfName = ChangeExt(FileName, QStringLiteral(".pdf"));
   if (AskSave) {
@@ -387,13 +423,11 @@ void TFrmMain::ProcessFile(const QString& FileName, bool AskSave) {
   SetStatus(QStringLiteral("Erzeuge PDF \u2026"), true);
   try {
     ExportPdf(*Doc, PdfName.toStdU16String(), NameOf(FileName).toStdU16String(), chkFormular->isChecked());
-  } catch (const EFCreateError&) {
-    SetStatus(QStringLiteral("PDF konnte nicht geschrieben werden \u2013 ist die Datei noch in einem anderen "
-                             "Programm geöffnet?"),
-              false);
-    ShowError(
-        QStringLiteral("Die PDF-Datei konnte nicht geschrieben werden:\n") + PdfName +
-        QStringLiteral("\n\nBitte schließen Sie die Datei im PDF-Programm und versuchen Sie es erneut."));
+  } catch (const EFCreateError& E) {
+    QString Status, Message;
+    CreateErrorTexts(E.Cause(), PdfName, Status, Message);
+    SetStatus(Status, false);
+    ShowError(Message);
     return;
   } catch (const std::exception& E) {
     const QString Msg = MessageOf(E);

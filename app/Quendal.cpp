@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "app/MainWindow.h"
+#include "app/QtGerman.h"
 #include "app/WindowServices.h"
 
 int main(int argc, char* argv[]) {
@@ -15,6 +16,7 @@ int main(int argc, char* argv[]) {
   try {
     QApplication App(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quendal"));
+    quendal::LoadQtGerman(App);
     quendal::TDesktopServices Desktop;
     quendal::TFrmMain FrmMain(Desktop);
     FrmMain.show();

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <cstdio>
+
 #include "app/ShellOpen.h"
 
 namespace quendal {
@@ -65,7 +67,13 @@ bool TDesktopServices::AskSaveFile(QWidget* Parent, const TFileDialogRequest& Re
   return Run(*MakeSaveDialog(Parent, Request), FileName);
 }
 
-void TDesktopServices::ShowError(QWidget* Parent, const QString& Msg) { MakeErrorBox(Parent, Msg)->exec(); }
+void TDesktopServices::ShowError(QWidget* Parent, const QString& Msg) {
+  // Also on standard error, where a run without a desktop (a virtual display, a script) can
+  // read why it failed.
+  std::fprintf(stderr, "Fehler: %s\n", Msg.toUtf8().constData());
+  std::fflush(stderr);
+  MakeErrorBox(Parent, Msg)->exec();
+}
 
 void TDesktopServices::ShellOpen(const QString& Path, bool Reveal) { quendal::ShellOpen(Path, Reveal); }
 

@@ -44,6 +44,7 @@ public:
   QStringList Arguments() override;
   bool AskOpenFile(QWidget* Parent, const TFileDialogRequest& Request, QString& FileName) override;
   bool AskSaveFile(QWidget* Parent, const TFileDialogRequest& Request, QString& FileName) override;
+  // The dialog, and the message on standard error after "Fehler: ".
   void ShowError(QWidget* Parent, const QString& Msg) override;
   void ShellOpen(const QString& Path, bool Reveal) override;
 };

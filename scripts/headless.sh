@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
 # For a machine without a desktop: runs the real program on a virtual display (Xvfb) with the
 # given GAEB file, or with a copy of the small sample bill, waits until the PDF is written,
-# prints its path and ends the program. With --screenshot it first takes a picture of the window
-# (ImageMagick's import). Expects a build in build/.
-#   scripts/headless.sh [--screenshot OUT.png] [GAEB-FILE]
+# prints its path and ends the program. When the program shows an error instead, it prints the
+# program's message and exits with 1. With --screenshot it first takes a picture of the window
+# (ImageMagick's import). Expects a build in build/, or in the folder given by --build.
+#   scripts/headless.sh [--build DIR] [--screenshot OUT.png] [GAEB-FILE]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-PROGRAM="$ROOT/build/app/quendal"
 TITLE="Quendal – GAEB nach PDF  ·  Velmor IT Holmtal GmbH"
 
+build="$ROOT/build"
 shot=""
-if [ "${1:-}" = "--screenshot" ]; then
-  shot="$2"
+while [ $# -ge 2 ]; do
+  case "$1" in
+  --build) build="$2" ;;
+  --screenshot) shot="$2" ;;
+  *) break ;;
+  esac
   shift 2
-fi
+done
+[ "${build#/}" = "$build" ] && build="$ROOT/$build"
+PROGRAM="$build/app/quendal"
 if [ $# -ge 1 ]; then
   bill="$1"
   if [ ! -f "$bill" ]; then
@@ -21,8 +28,8 @@ if [ $# -ge 1 ]; then
     exit 1
   fi
 else
-  mkdir -p "$ROOT/build/sample"
-  bill="$ROOT/build/sample/Beispiel.p83"
+  mkdir -p "$build/sample"
+  bill="$build/sample/Beispiel.p83"
   cp "$ROOT/tests/data/app/priced.p83" "$bill"
 fi
 
@@ -60,13 +67,15 @@ if [ ! -s "$work/display" ]; then
   exit 1
 fi
 export DISPLAY=":$(cat "$work/display")"
+export QT_QPA_PLATFORM=xcb  # the virtual display, whatever platform the caller's setting names
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"  # Qt wants one of its own
 
 # The window, found by its title on the virtual display.
 window_id() { xwininfo -root -tree | grep -F "\"$1\"" | awk '{print $1; exit}'; }
 
-PATH="$work/bin:$PATH" "$PROGRAM" "$bill" &
+# The program also writes each error it shows to standard error, after "Fehler: ".
+PATH="$work/bin:$PATH" "$PROGRAM" "$bill" 2>"$work/stderr" &
 app=$!
 result=""
 for _ in $(seq 1200); do  # at most two minutes, for a very large bill
@@ -88,12 +97,14 @@ done
 case "$result" in
 pdf) ;;
 error)
-  echo "Quendal could not convert $bill: it shows an error message, and no PDF was written." >&2
+  echo "Quendal could not convert $bill; no PDF was written. Its message:" >&2
+  sed -n '/^Fehler: /,$p' "$work/stderr" | sed '1s/^Fehler: //' >&2
   exit 1
   ;;
 ended)
   app=""
   echo "Quendal ended before writing a PDF." >&2
+  cat "$work/stderr" >&2
   exit 1
   ;;
 *)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and starts Quendal, passing its arguments on (a
-# GAEB file to convert). Without a display the file, or a small sample bill, is converted on a
-# virtual display instead, and the script says where the PDF is.
+# Installs what building and running Quendal needs, builds the program alone (Release, in
+# build-run/) and starts it, passing its arguments on (a GAEB file to convert). Without a
+# display the file, or a small sample bill, is converted on a virtual display instead, and the
+# script says where the PDF is or why there is none. The tests come with scripts/test.sh.
 set -euo pipefail
 # Paths given relative to the caller's folder keep naming the same files after the cd below.
 args=()
@@ -10,9 +11,10 @@ for a in "$@"; do
   args+=("$a")
 done
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-bash scripts/build.sh
+bash scripts/setup.sh run
+cmake -S . -B build-run -DCMAKE_BUILD_TYPE=Release -DQUENDAL_TESTS=OFF >/dev/null
+cmake --build build-run --target quendal -j "$(nproc)"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec build/app/quendal "${args[@]}"
+  exec build-run/app/quendal "${args[@]}"
 fi
-exec bash scripts/headless.sh "${args[@]}"
+exec bash scripts/headless.sh --build build-run "${args[@]}"

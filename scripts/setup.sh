@@ -1,19 +1,41 @@
 #!/usr/bin/env bash
-# Installs what building, testing and running Quendal needs on Debian 12 (run as root or with
-# sudo), and any further packages named as arguments. Only missing packages are installed, so a
-# prepared machine skips apt entirely.
+# Installs on Debian 12 what Quendal needs (run as root or with sudo), and any further packages
+# named after the mode:
+#   bash scripts/setup.sh run [PACKAGES...]    building and running the program (run.sh)
+#   bash scripts/setup.sh test [PACKAGES...]   that, and what the tests, the sanitizer and fuzz
+#                                              builds and the form viewers need (test.sh)
+# Without a mode it sets up for the tests. Only missing packages are installed, so a prepared
+# machine skips apt entirely.
 set -euo pipefail
 
-PACKAGES=(
+mode=test
+case "${1:-}" in
+run | test)
+  mode=$1
+  shift
+  ;;
+esac
+
+# Building and running the program: the compiler, the libraries, Qt with its German texts, a
+# real font, and the virtual display for machines without a desktop (xwininfo finds the window
+# on it).
+RUN_PACKAGES=(
   build-essential cmake pkg-config
-  clang-14 libclang-rt-14-dev
-  zlib1g-dev libxml2-dev libgtest-dev
-  qpdf poppler-utils mupdf-tools
-  # The window: Qt, a real font, the virtual display for machines without a desktop (and
-  # xwininfo to find the window on it), and the message bus of the file-manager test.
-  qt6-base-dev fonts-dejavu-core xvfb xauth x11-utils dbus-daemon
-  "$@"
+  zlib1g-dev libxml2-dev
+  qt6-base-dev qt6-translations-l10n fonts-dejavu-core xvfb xauth x11-utils
 )
+# Only for the tests: GoogleTest, clang for the sanitizer and fuzz builds, the PDF readers and
+# viewers that check what the tests write, and the message bus of the file-manager test.
+TEST_PACKAGES=(
+  clang-14 libclang-rt-14-dev
+  libgtest-dev
+  qpdf poppler-utils mupdf-tools
+  dbus-daemon
+)
+
+PACKAGES=("${RUN_PACKAGES[@]}")
+[ "$mode" = test ] && PACKAGES+=("${TEST_PACKAGES[@]}")
+PACKAGES+=("$@")
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -30,11 +52,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+[ "$mode" = test ] || exit 0
+
 # The PDF viewers of the form tests: MuPDF (mupdf-tools above) and pdf.js under Node through
-# formcheck, which also brings chromium and the PDF tools from apt (about 30 s the first time,
-# nothing afterwards). pdf.js needs Node >= 20.19; without it MuPDF alone checks the form.
+# formcheck, which lives beside the project and also brings chromium and the PDF tools from apt
+# (about 30 s the first time, nothing afterwards). pdf.js needs Node >= 20.19; without it MuPDF
+# alone checks the form.
 FORMCHECK="$(cd "$(dirname "$0")/.." && pwd)/../shared/tools/formcheck/formcheck"
-if command -v node >/dev/null 2>&1 &&
+if [ ! -f "$FORMCHECK" ]; then
+  echo "The pdf.js form checks need ../shared/tools/formcheck beside the project; without it they skip (outside CI) or fail (in CI)."
+elif command -v node >/dev/null 2>&1 &&
    node -e 'const [a,b]=process.versions.node.split(".").map(Number); process.exit(a>20||(a==20&&b>=19)?0:1)'; then
   bash "$FORMCHECK" --install-only >/dev/null || echo "formcheck could not be installed; its pdf.js tests will fail in CI" >&2
 else

@@ -1,8 +1,11 @@
 #pragma once
 // Helpers of the window tests: a desktop whose dialogs the test answers, a stand-in for
-// xdg-open that records what it was asked to open, and the fixtures.
+// xdg-open that records what it was asked to open, file access as a user other than root, and
+// the fixtures.
 
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QDir>
@@ -113,6 +116,35 @@ public:
 private:
   TTempDir FDir;
   QByteArray FOldPath;
+};
+
+// While it lives, this thread's file access is checked as for a user other than root, so that a
+// folder without write permission refuses a test run by root too: root takes the file-system
+// identity of "nobody", which also drops its right to pass over permissions. Anyone else's
+// access is checked as it is.
+class TOtherUser {
+public:
+  TOtherUser() {
+    if (::geteuid() != 0) return;
+    ::setfsgid(Nobody);
+    ::setfsuid(Nobody);
+    FSwitched = true;
+  }
+  ~TOtherUser() {
+    if (!FSwitched) return;
+    ::setfsuid(0);
+    ::setfsgid(0);
+  }
+  TOtherUser(const TOtherUser&) = delete;
+  TOtherUser& operator=(const TOtherUser&) = delete;
+
+  // Whether access is now checked as for a user other than root (an invalid identity only
+  // reports the current one).
+  bool Holds() const { return ::geteuid() != 0 || ::setfsuid(static_cast<uid_t>(-1)) == Nobody; }
+
+private:
+  static constexpr int Nobody = 65534;
+  bool FSwitched = false;
 };
 
 } // namespace quendal::test

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,6 +17,8 @@
 #include <functional>
 
 #include "AppTestUtil.h"
+#include "TestTools.h"
+#include "app/QtGerman.h"
 #include "app/WindowServices.h"
 
 using namespace quendal;
@@ -43,6 +49,9 @@ void TypeAndConfirm(QFileDialog* Dlg, const QString& Name) {
   Edit->setText(Name);
   QTest::keyClick(Edit, Qt::Key_Return);
 }
+
+// A control's text as it reads, without the "&" of its keyboard shortcut.
+QString Shown(const QString& Text) { return QString(Text).remove(u'&'); }
 
 } // namespace
 
@@ -81,6 +90,70 @@ TEST(Dialogs, ErrorBoxShowsTheMessageAsTyped) {
   EXPECT_EQ(Box->textFormat(), Qt::PlainText);
   EXPECT_EQ(Box->standardButtons(), QMessageBox::Ok);
   EXPECT_EQ(static_cast<QAbstractButton*>(Box->defaultButton()), Box->button(QMessageBox::Ok));
+}
+
+// Qt's own words in the real dialogs are German, whatever the system's language: the buttons and
+// labels of the open and save dialogs, the note on a file that does not exist and the question
+// before a file is replaced, with their buttons.
+TEST(Dialogs, QtTextsAreGerman) {
+  if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm"))) {
+    const char* Why = "Qt's German translation is missing (qt6-translations-l10n; scripts/setup.sh installs it)";
+    if (InCI()) FAIL() << Why;
+    GTEST_SKIP() << Why;
+  }
+  TTempDir Tmp;
+  Tmp.Write("vorhanden.pdf", "alt");
+  const QString Dir = QPath(Tmp.Path());
+  struct {
+    const char* What;
+    bool Save;
+    QString Typed, Accept, Question;
+    QStringList Answers;  // the question's buttons, sorted
+  } Cases[] = {
+      {"open dialog, a file that does not exist", false, QStringLiteral("fehlt.p83"), QStringLiteral("Öffnen"),
+       QStringLiteral("fehlt.p83\nDie Datei konnte nicht gefunden werden.\n"
+                      "Stellen Sie sicher, dass der Dateiname richtig ist."),
+       {QStringLiteral("OK")}},
+      {"save dialog, a file that exists", true, QStringLiteral("vorhanden.pdf"), QStringLiteral("Speichern"),
+       QStringLiteral("Die Datei vorhanden.pdf existiert bereits.\nSoll sie überschrieben werden?"),
+       {QStringLiteral("Ja"), QStringLiteral("Nein")}},
+  };
+  TDesktopServices Desktop;
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    QStringList Controls, Answers;
+    QString Question;
+    WhenModal<QFileDialog>([&](QFileDialog* D) {
+      const auto* Box = D->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+      ASSERT_NE(Box, nullptr);
+      Controls << Shown(Box->button(C.Save ? QDialogButtonBox::Save : QDialogButtonBox::Open)->text())
+               << Shown(Box->button(QDialogButtonBox::Cancel)->text());
+      for (const char* Name : {"lookInLabel", "fileNameLabel"})
+        Controls << Shown(D->findChild<QLabel*>(QString::fromLatin1(Name))->text());
+      WhenModal<QMessageBox>([&, D](QMessageBox* Q) {
+        Question = Q->text();
+        for (const QAbstractButton* B : Q->buttons()) Answers << Shown(B->text());
+        Answers.sort();
+        Q->defaultButton()->click();  // "OK", or "Nein" before replacing
+        D->reject();
+      });
+      TypeAndConfirm(D, C.Typed);
+    });
+    QString Got;
+    TFileDialogRequest Request = SaveRequest(Dir + "/");
+    EXPECT_FALSE(C.Save ? Desktop.AskSaveFile(nullptr, Request, Got) : Desktop.AskOpenFile(nullptr, Request, Got));
+    EXPECT_EQ(Controls, (QStringList{C.Accept, QStringLiteral("Abbrechen"), QStringLiteral("Suchen in:"),
+                                     QStringLiteral("Dateiname:")}));
+    EXPECT_EQ(Question, C.Question);
+    EXPECT_EQ(Answers, C.Answers);
+  }
+  EXPECT_EQ(ReadAll(Tmp / "vorhanden.pdf"), "alt");
+}
+
+// Without Qt's German translation the program goes on with Qt's English texts.
+TEST(Dialogs, WithoutQtGermanNothingFails) {
+  TTempDir Empty;
+  EXPECT_FALSE(LoadQtGerman(*QCoreApplication::instance(), QPath(Empty.Path())));
 }
 
 // The answers as the window gets them from the real dialogs.

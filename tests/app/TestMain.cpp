@@ -1,9 +1,11 @@
 // The window tests run the real widgets on Qt's offscreen platform, so they need no display and
-// open nothing on a desktop.
+// open nothing on a desktop; Qt speaks German in them as it does in the program.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+
+#include "app/QtGerman.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -11,5 +13,6 @@ int main(int argc, char** argv) {
   // No test may reach the real session bus, where a file manager could answer.
   qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quendal-tests-bus");
   QApplication App(argc, argv);
+  quendal::LoadQtGerman(App);
   return RUN_ALL_TESTS();
 }

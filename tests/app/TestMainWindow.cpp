@@ -11,6 +11,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
@@ -20,7 +21,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "AppTestUtil.h"
@@ -74,6 +77,31 @@ bool ShowsColor(QWidget* W, QRgb Color) {
     for (int X = 0; X < Img.width(); ++X)
       if (Img.pixel(X, Y) == Color) return true;
   return false;
+}
+
+// The label shows each line of Full as far as it fits: a line that fits as it is, a longer one
+// cut with an ellipsis, as late as the label's width allows. No line wraps, and every line is
+// on screen.
+void ExpectCut(QLabel* Label, const QString& Full) {
+  const QFontMetrics Metrics = Label->fontMetrics();
+  const int Width = Label->contentsRect().width();
+  const QStringList Lines = Full.split(u'\n'), Shown = Label->text().split(u'\n');
+  ASSERT_EQ(Shown.size(), Lines.size()) << Label->text().toStdString();
+  EXPECT_FALSE(Label->wordWrap());
+  EXPECT_LE(Metrics.lineSpacing() * Lines.size(), Label->contentsRect().height());
+  for (qsizetype I = 0; I < Lines.size(); ++I) {
+    SCOPED_TRACE(Lines[I].toStdString());
+    EXPECT_LE(Metrics.horizontalAdvance(Shown[I]), Width);
+    if (Metrics.horizontalAdvance(Lines[I]) <= Width) {
+      EXPECT_EQ(Shown[I], Lines[I]);
+      continue;
+    }
+    ASSERT_TRUE(Shown[I].endsWith(QChar(0x2026))) << Shown[I].toStdString();
+    const QString Kept = Shown[I].chopped(1);
+    EXPECT_TRUE(Lines[I].startsWith(Kept));
+    EXPECT_GE(Metrics.horizontalAdvance(Lines[I].left(Kept.size() + 1) + QChar(0x2026)), Width);
+  }
+  EXPECT_LE(InkWidth(Label), Width);
 }
 
 QLabel* LabelWithText(QWidget* W, const QString& Text) {
@@ -189,7 +217,7 @@ TEST_F(Window, ControlsAfterConstruction) {
       {nullptr, QStringLiteral("Datei"), inWindow, {24, 284, 0, 0}, 12, true, false, false, Black},
       {W->lblFile, Dash, inWindow, {100, 284, 556, 20}, 12, false, false, false, Black},
       {nullptr, QStringLiteral("Inhalt"), inWindow, {24, 308, 0, 0}, 12, true, false, false, Black},
-      {W->lblInfo, Dash, inWindow, {100, 308, 556, 84}, 12, false, false, true, Black},
+      {W->lblInfo, Dash, inWindow, {100, 308, 556, 84}, 12, false, false, false, Black},
       {W->lblStatus, QStringLiteral("Bereit."), inWindow, {24, 446, 632, 20}, 12, false, false, false, Grey},
   };
   const QRect Bands[] = {{0, 0, 680, 128}, {0, 0, 680, 128}, {0, 492, 680, 28}};
@@ -286,11 +314,12 @@ TEST(WindowRuns, EveryOutcome) {
     THow How;
     const char* SaveAs;   // the save dialog's answer in that folder; nullptr: cancelled
     const char* Folder;   // a folder made there before the run
+    bool Locked;          // the temporary folder may not be written to in the run
     QString Status;       // "{dir}" is the temporary folder
     bool Ok;
     QString Error;  // the error dialog's text; empty: none
     bool Buttons;
-    QString Summary;
+    QString Summary;  // in full; the label shows each line as far as it fits
     const char* Pdf;  // the one new file afterwards; nullptr: none
   };
   const QString ReadError = QStringLiteral("Die Datei konnte nicht gelesen werden:\n\n");
@@ -301,26 +330,48 @@ TEST(WindowRuns, EveryOutcome) {
   const QString CreateError = QStringLiteral(
       "Die PDF-Datei konnte nicht geschrieben werden:\n{dir}/%1\n\n"
       "Bitte schließen Sie die Datei im PDF-Programm und versuchen Sie es erneut.");
+  const QString SaveElsewhere = QStringLiteral(
+      " Bitte wählen Sie über \u201EGAEB-Datei öffnen \u2026\u201C einen anderen Ordner zum Speichern.");
+  const QString NoFolderStatus =
+      QStringLiteral("PDF konnte nicht geschrieben werden \u2013 der Ordner \u201E{dir}%1\u201C existiert nicht.");
+  const QString NoFolderError = QStringLiteral(
+                                    "Die PDF-Datei konnte nicht geschrieben werden:\n{dir}/%1\n\n"
+                                    "Der Ordner \u201E{dir}%2\u201C existiert nicht.") +
+                                SaveElsewhere;
+  const QString NoAccessStatus = QStringLiteral(
+      "PDF konnte nicht geschrieben werden \u2013 keine Schreibberechtigung für den Ordner \u201E{dir}\u201C.");
+  const QString NoAccessError =
+      QStringLiteral("Die PDF-Datei konnte nicht geschrieben werden:\n{dir}/%1\n\n"
+                     "In den Ordner \u201E{dir}\u201C darf nicht geschrieben werden (keine Schreibberechtigung "
+                     "oder schreibgeschütztes Laufwerk).") +
+      SaveElsewhere;
   const QString Done = QStringLiteral("PDF erstellt: %1  \u2013  Ordner: {dir}");
+  // The run that may not write is the last one, as a machine that cannot check it ends the test.
   const TRun Runs[] = {
-      {"priced bill through both dialogs", "app/priced.p83", "priced.p83", hDialog, "priced.pdf", nullptr,
+      {"priced bill through both dialogs", "app/priced.p83", "priced.p83", hDialog, "priced.pdf", nullptr, false,
        Done.arg("priced.pdf"), true, "", true, PricedSummary, "priced.pdf"},
-      {"unpriced bill dropped", "app/unpriced.x83", "unpriced.x83", hDrop, nullptr, nullptr,
+      {"unpriced bill dropped", "app/unpriced.x83", "unpriced.x83", hDrop, nullptr, nullptr, false,
        Done.arg("unpriced.pdf"), true, "", true, UnpricedSummary, "unpriced.pdf"},
-      {"GAEB 90 refused", "detect/gaeb90.d83", "alt.d83", hDrop, nullptr, nullptr,
+      {"GAEB 90 refused", "detect/gaeb90.d83", "alt.d83", hDrop, nullptr, nullptr, false,
        QStringLiteral("Fehler beim Lesen: ") + Gaeb90, false, ReadError + Gaeb90, false, Dash, nullptr},
-      {"no GAEB file", "pdf/rgba2x2.png", "bild.png", hDialog, "bild.pdf", nullptr,
+      {"no GAEB file", "pdf/rgba2x2.png", "bild.png", hDialog, "bild.pdf", nullptr, false,
        QStringLiteral("Fehler beim Lesen: ") + Unknown, false, ReadError + Unknown, false, Dash, nullptr},
-      {"save dialog cancelled", "app/priced.p83", "priced.p83", hDialog, nullptr, nullptr,
+      {"save dialog cancelled", "app/priced.p83", "priced.p83", hDialog, nullptr, nullptr, false,
        QStringLiteral("Speichern abgebrochen."), false, "", false, PricedSummary, nullptr},
-      {"saved under a name without extension", "app/priced.p83", "priced.p83", hDialog, "Angebot", nullptr,
+      {"saved under a name without extension", "app/priced.p83", "priced.p83", hDialog, "Angebot", nullptr, false,
        Done.arg("Angebot.pdf"), true, "", true, PricedSummary, "Angebot.pdf"},
-      {"saved under another extension", "app/priced.p83", "priced.p83", hDialog, "Angebot.txt", nullptr,
+      {"saved under another extension", "app/priced.p83", "priced.p83", hDialog, "Angebot.txt", nullptr, false,
        Done.arg("Angebot.txt"), true, "", true, PricedSummary, "Angebot.txt"},
       {"PDF in a folder that does not exist", "app/priced.p83", "priced.p83", hDialog, "fehlt/Angebot.pdf",
-       nullptr, CreateStatus, false, CreateError.arg("fehlt/Angebot.pdf"), false, PricedSummary, nullptr},
-      {"PDF name taken by a folder", "app/priced.p83", "priced.p83", hDrop, nullptr, "priced.pdf", CreateStatus,
-       false, CreateError.arg("priced.pdf"), false, PricedSummary, nullptr},
+       nullptr, false, NoFolderStatus.arg("/fehlt"), false, NoFolderError.arg("fehlt/Angebot.pdf", "/fehlt"),
+       false, PricedSummary, nullptr},
+      {"PDF below a file", "app/priced.p83", "priced.p83", hDialog, "priced.p83/Angebot.pdf", nullptr, false,
+       NoFolderStatus.arg("/priced.p83"), false, NoFolderError.arg("priced.p83/Angebot.pdf", "/priced.p83"),
+       false, PricedSummary, nullptr},
+      {"PDF name taken by a folder", "app/priced.p83", "priced.p83", hDrop, nullptr, "priced.pdf", false,
+       CreateStatus, false, CreateError.arg("priced.pdf"), false, PricedSummary, nullptr},
+      {"bill in a folder that may not be written to", "app/priced.p83", "priced.p83", hDrop, nullptr, nullptr,
+       true, NoAccessStatus, false, NoAccessError.arg("priced.pdf"), false, PricedSummary, nullptr},
   };
   for (const TRun& R : Runs) {
     SCOPED_TRACE(R.What);
@@ -333,26 +384,45 @@ TEST(WindowRuns, EveryOutcome) {
     if (R.Folder) std::filesystem::create_directory(T / R.Folder);
     const std::set<std::string> Before = Entries(T.Path());
     const QString Dir = QPath(T.Path());
-    if (R.How == hDialog) {
-      D.OpenAnswer = Source;
-      if (R.SaveAs) D.SaveAnswer = Dir + "/" + R.SaveAs;
-      QTest::mouseClick(F.btnOpen, Qt::LeftButton);
-      EXPECT_EQ(D.OpenAsked.size(), 1u);
-    } else {
-      DropFiles(&F, {Source});
-      EXPECT_TRUE(D.OpenAsked.empty());
-      EXPECT_TRUE(D.SaveAsked.empty());
+    {
+      using std::filesystem::perms;
+      // Readable by every user, writable by none.
+      if (R.Locked) std::filesystem::permissions(T.Path(), perms::owner_read | perms::owner_exec |
+                                                                perms::group_read | perms::group_exec |
+                                                                perms::others_read | perms::others_exec);
+      std::optional<TOtherUser> Other;
+      if (R.Locked) {
+        Other.emplace();
+        if (!Other->Holds()) {
+          Other.reset();
+          std::filesystem::permissions(T.Path(), perms::owner_all);
+          const char* Why = "file access as a user other than root is not possible here";
+          if (InCI()) FAIL() << Why;
+          GTEST_SKIP() << Why;
+        }
+      }
+      if (R.How == hDialog) {
+        D.OpenAnswer = Source;
+        if (R.SaveAs) D.SaveAnswer = Dir + "/" + R.SaveAs;
+        QTest::mouseClick(F.btnOpen, Qt::LeftButton);
+        EXPECT_EQ(D.OpenAsked.size(), 1u);
+      } else {
+        DropFiles(&F, {Source});
+        EXPECT_TRUE(D.OpenAsked.empty());
+        EXPECT_TRUE(D.SaveAsked.empty());
+      }
     }
+    if (R.Locked) std::filesystem::permissions(T.Path(), std::filesystem::perms::owner_all);
     QString Status = R.Status, Error = R.Error;
     Status.replace("{dir}", Dir);
     Error.replace("{dir}", Dir);
-    EXPECT_EQ(F.lblStatus->text(), Status);
+    ExpectCut(F.lblStatus, Status);
     EXPECT_EQ(TextColor(F.lblStatus), R.Ok ? Green : Red);
     EXPECT_TRUE(ShowsColor(F.lblStatus, R.Ok ? Green : Red));
     EXPECT_EQ(D.Errors, Error.isEmpty() ? QStringList() : QStringList{Error});
     EXPECT_EQ(F.btnPdf->isEnabled(), R.Buttons);
     EXPECT_EQ(F.btnFolder->isEnabled(), R.Buttons);
-    EXPECT_EQ(F.lblInfo->text(), R.Summary);
+    ExpectCut(F.lblInfo, R.Summary);
     EXPECT_EQ(F.lblFile->text(), Source);
     std::set<std::string> New;
     for (const std::string& E : Entries(T.Path()))
@@ -450,19 +520,44 @@ TEST_F(Window, LabelsShowOutsideTextUnchanged) {
   DropFiles(W.get(), {Long});
   const QString LongStatus = QStringLiteral("PDF erstellt: ") + QString::fromStdString(Name).chopped(4) +
                              QStringLiteral(".pdf  \u2013  Ordner: ") + QPath(Deep);
-  struct {
-    QLabel* Label;
-    QString Full;
-  } Cut[] = {{W->lblFile, Long}, {W->lblStatus, LongStatus}};
-  for (const auto& C : Cut) {
-    const QString Shown = C.Label->text();
-    ASSERT_TRUE(Shown.endsWith(QChar(0x2026))) << Shown.toStdString();
-    EXPECT_TRUE(C.Full.startsWith(Shown.chopped(1)));
-    EXPECT_GT(Shown.size(), 40);
-    EXPECT_LE(C.Label->fontMetrics().horizontalAdvance(Shown), C.Label->contentsRect().width());
-    EXPECT_LE(InkWidth(C.Label), C.Label->width());
-  }
+  ExpectCut(W->lblFile, Long);
+  ExpectCut(W->lblStatus, LongStatus);
+  EXPECT_TRUE(W->lblFile->text().endsWith(QChar(0x2026)));
+  EXPECT_TRUE(W->lblStatus->text().endsWith(QChar(0x2026)));
   EXPECT_TRUE(std::filesystem::exists(Deep / (Name.substr(0, Name.size() - 4) + ".pdf")));
+}
+
+// A project name of 300 characters on a bill with prices: the summary keeps its four lines, the
+// long one cut, and the last one with the counts and the net total stays in sight.
+TEST_F(Window, LongSummaryLinesAreCutNotWrapped) {
+  const QString Project = QStringLiteral(
+      "Erweiterung des Verwaltungsgebäudes der Stadtwerke mit Tiefgarage, Technikzentrale, Anbindung an das "
+      "bestehende Parkhaus, Außenanlagen, Regenrückhaltebecken und Photovoltaik auf allen Dachflächen, "
+      "zweiter Bauabschnitt nach Änderung der Genehmigungsplanung vom Frühjahr, einschließlich "
+      "Nebenarbeiten..");
+  ASSERT_EQ(Project.size(), 300);
+  DropFiles(W.get(), {Copy("app/long-project.p83", "lang.p83")});
+  QString Full = PricedSummary;
+  Full.replace(QStringLiteral("Neubau Halle Nord"), Project);
+  ExpectCut(W->lblInfo, Full);
+  const QStringList Shown = W->lblInfo->text().split(u'\n');
+  ASSERT_EQ(Shown.size(), 4);
+  EXPECT_TRUE(Shown[0].startsWith(QStringLiteral("Projekt: Erweiterung des Verwaltungsgebäudes")));
+  EXPECT_TRUE(Shown[0].endsWith(QChar(0x2026)));
+  EXPECT_TRUE(Shown[3].contains(QStringLiteral("Gesamtsumme netto: 1.236.790,09 EUR"))) << Shown[3].toStdString();
+
+  // On screen: ink on each of the four lines, and none below them.
+  const QImage Img = W->lblInfo->grab().toImage();
+  const int Spacing = W->lblInfo->fontMetrics().lineSpacing();
+  const QRgb Paper = Img.pixel(Img.width() - 1, Img.height() - 1);
+  auto InkIn = [&](int From, int To) {
+    for (int Y = From; Y < std::min(To, Img.height()); ++Y)
+      for (int X = 0; X < Img.width(); ++X)
+        if (Img.pixel(X, Y) != Paper) return true;
+    return false;
+  };
+  for (int Line = 0; Line < 4; ++Line) EXPECT_TRUE(InkIn(Line * Spacing, (Line + 1) * Spacing)) << Line;
+  EXPECT_FALSE(InkIn(4 * Spacing, Img.height()));
 }
 
 TEST_F(Window, DropConvertsOnlyTheFirstFile) {
@@ -595,7 +690,7 @@ TEST_F(Window, FailureBetweenLoadingAndWritingIsReported) {
   W->btnOpen->click();
   EXPECT_EQ(Desk.Errors, QStringList{QStringLiteral("Der Dialog ist ausgefallen.")});
   EXPECT_EQ(W->lblStatus->text(), QStringLiteral("Lese priced.p83 \u2026"));
-  EXPECT_EQ(W->lblInfo->text(), PricedSummary);
+  ExpectCut(W->lblInfo, PricedSummary);
   EXPECT_FALSE(W->btnPdf->isEnabled());
   EXPECT_FALSE(std::filesystem::exists(Tmp / "priced.pdf"));
 }

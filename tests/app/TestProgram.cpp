@@ -1,6 +1,7 @@
 // The program itself, started as a user starts it with a GAEB file as its first argument: the
 // PDF of the whole report appears next to the file without any dialog and is then handed to the
-// open command.
+// open command; a failure also reaches standard error, and the script for machines without a
+// desktop reports either outcome.
 
 #include <gtest/gtest.h>
 
@@ -40,4 +41,71 @@ TEST(Program, ConvertsItsFirstArgumentWithoutAsking) {
   EXPECT_NE(Out.find("Baustelle einrichten"), std::string::npos) << Out;
   EXPECT_NE(Out.find(Name + ".p83 \u00B7 erstellt am"), std::string::npos) << Out;
   EXPECT_EQ(Out.find(Tmp.Path().string()), std::string::npos);
+}
+
+// A failure the program shows in its error dialog is also written to standard error, where a run
+// without a desktop can read it.
+TEST(Program, WritesTheErrorItShowsToStandardError) {
+  TTempDir Tmp;
+  const QString Bill = CopyFixture(Tmp, "pdf/rgba2x2.png", "bild.p83");
+  QProcess Program;
+  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+  Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  Program.setProcessEnvironment(Env);
+  Program.start(QStringLiteral(QUENDAL_PROGRAM), {Bill});
+  ASSERT_TRUE(Program.waitForStarted(10000));
+  const QByteArray Expected =
+      "Fehler: Die Datei konnte nicht gelesen werden:\n\n"
+      "Unbekanntes Dateiformat - keine GAEB-2000- oder GAEB-XML-Datei.\n";
+  QByteArray Err;
+  for (int Wait = 0; Wait < 300 && !Err.contains(Expected); ++Wait) {
+    Program.waitForReadyRead(100);
+    Err += Program.readAllStandardError();
+  }
+  EXPECT_EQ(Program.state(), QProcess::Running);  // the dialog waits for the user
+  Program.kill();
+  Program.waitForFinished(10000);
+  EXPECT_TRUE(Err.contains(Expected)) << Err.toStdString();
+}
+
+// The script for machines without a desktop, on a virtual display: it prints where the PDF is, or
+// the program's own message and ends with an error.
+TEST(Program, HeadlessRunSaysWhatCameOfIt) {
+  REQUIRE_TOOLS("Xvfb xwininfo");
+  const std::filesystem::path Script =
+      std::filesystem::path(QUENDAL_TEST_DATA).parent_path().parent_path() / "scripts" / "headless.sh";
+  const std::filesystem::path Build = std::filesystem::path(QUENDAL_PROGRAM).parent_path().parent_path();
+  TTempDir Tmp;
+  struct {
+    const char* Fixture;
+    const char* Name;
+    int Status;
+    std::string Output;  // all of it; "{dir}" is the temporary folder
+    const char* Pdf;     // the PDF written, or nullptr
+  } Cases[] = {
+      {"app/priced.p83", "priced.p83", 0,
+       "PDF written: {dir}/priced.pdf\n"
+       "Quendal's window needs a desktop; without one it converted the file on a virtual display and was "
+       "ended.\n",
+       "priced.pdf"},
+      {"pdf/rgba2x2.png", "bild.p83", 1,
+       "Quendal could not convert {dir}/bild.p83; no PDF was written. Its message:\n"
+       "Die Datei konnte nicht gelesen werden:\n\n"
+       "Unbekanntes Dateiformat - keine GAEB-2000- oder GAEB-XML-Datei.\n",
+       nullptr},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const QString Bill = CopyFixture(Tmp, C.Fixture, C.Name);
+    std::string Out;
+    EXPECT_EQ(RunCommand("bash " + Quote(Script) + " --build " + Quote(Build) + " " + Quote(Bill.toStdString()), Out),
+              C.Status);
+    std::string Expected = C.Output;
+    for (std::size_t At; (At = Expected.find("{dir}")) != std::string::npos;)
+      Expected.replace(At, 5, Tmp.Path().string());
+    EXPECT_EQ(Out, Expected);
+    if (C.Pdf) {
+      EXPECT_EQ(ReadAll(Tmp / C.Pdf).rfind("%PDF-", 0), 0u);
+    }
+  }
 }
