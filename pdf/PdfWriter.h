@@ -68,8 +68,8 @@ public:
   // can declare a picture that takes seconds to decode: PixelBoundBase, and PixelBoundPerByte
   // more for every byte of the different PNG pictures offered so far. A picture beyond the
   // bound cannot be used; its bytes still raise the bound for the pictures after it.
-  std::int64_t PixelBoundBase = 100000000;
-  std::int64_t PixelBoundPerByte = 200;
+  std::int64_t PixelBoundBase = 20000000;
+  std::int64_t PixelBoundPerByte = 40;
   float PageHeight = 841.89f;
   std::u16string Title, Subject, Creator;
 

@@ -4,11 +4,16 @@ picture path of the conversion:
 
     python3 scripts/gen_picture_bill.py OUTDIR
 
-OUTDIR receives four files, each a small file that declares far more pixels than it holds:
+OUTDIR receives these files, each a small file that declares far more pixels than it holds:
   pictures-300.p83  300 different 1-bit 1000 x 1000 pictures (about 146 KB)
   bomb-1.p83        one 1-bit 10000 x 10000 picture (about 25 KB)
   bombs-40.p83      40 different 1-bit 10000 x 10000 pictures (about 981 KB)
   bad-40.p83        40 copies of one 10000 x 10000 picture whose image data is cut off
+  slow-55.p83       55 different 1-bit 5000 x 5000 pictures whose pixels compress poorly
+                    (about 1 MB): the slowest pictures per byte that were found
+  bound.p83         a 2 x 2 picture, then twice one 1-bit 5000 x 5000 picture of about 3 KB,
+                    more than the writer's pixel bound allows for it (tests/data/png/ holds
+                    a copy for the tests)
 The pictures are white with one black pixel that tells them apart. The same call always gives
 the same files. They are for measuring only and are not committed.
 """
@@ -42,6 +47,19 @@ def png_1bit(side, dot, cut=False):
     ihdr = struct.pack(">IIBBBBB", side, side, 1, 3, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"PLTE", b"\xff\xff\xff\x00\x00\x00") +
             chunk(b"IDAT", data) + chunk(b"IEND", b""))
+
+
+def png_slow(side, residual):
+    """A 1-bit grey picture whose every row is filtered with the average of left and above and
+    the same residual byte: the data compress about 1000-fold, but the pixels they give look
+    like noise, which the writer's compression takes longest over."""
+    stride = (side + 7) // 8
+    row = b"\x03" + bytes([residual]) * stride
+    z = zlib.compressobj(9)
+    data = b"".join(z.compress(row) for _ in range(side)) + z.flush()
+    ihdr = struct.pack(">IIBBBBB", side, side, 1, 0, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", data) +
+            chunk(b"IEND", b""))
 
 
 def rtf_picture(png):
@@ -78,6 +96,8 @@ def main():
         "bomb-1.p83": [bomb],
         "bombs-40.p83": [bomb] + [png_1bit(10000, i * 97 + 1) for i in range(1, 40)],
         "bad-40.p83": [png_1bit(10000, 5000, cut=True)] * 40,
+        "slow-55.p83": [png_slow(5000, 3 + 2 * i) for i in range(55)],
+        "bound.p83": [png_1bit(2, 1), png_1bit(5000, 2500), png_1bit(5000, 2500)],
     }
     for name, pictures in files.items():
         with open(os.path.join(a.outdir, name), "wb") as f:
