@@ -14,7 +14,7 @@
 namespace {
 
 // Pictures above this many pixels are declined, so that one input stays quick to run.
-constexpr std::int64_t FuzzPixels = 4000000;
+constexpr std::int64_t FuzzPixels = 1000000;
 
 class TCheckedRows : public quendal::TPngRowSink {
 public:

@@ -7,9 +7,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <span>
 #include <stdexcept>
+#include <utility>
 
 #include "gaeb/Exception.h"
 #include "gaeb/GaebCodepage.h"
@@ -96,7 +98,8 @@ std::size_t ZlibCompress(const std::uint8_t* Data, std::size_t Size, std::vector
 // image is ever kept. It declines a picture whose pixels the document's bound no longer allows
 // and counts the pixels of every picture it accepts in Spent, whether it decodes or not. The
 // rows go through one zlib stream at the writer's level, which gives the same bytes as
-// compressing the whole picture at once.
+// compressing the whole picture at once; short rows are gathered first, so that a picture of
+// many tiny rows does not pay a zlib call per row.
 class TDeflatedRows : public TPngRowSink {
 public:
   TDeflatedRows(std::vector<std::uint8_t>& AOut, std::int64_t AAllowed, std::int64_t& ASpent)
@@ -122,14 +125,19 @@ public:
   }
 
   void Row(const std::uint8_t* Rgb) override {
-    Z.next_in = const_cast<Bytef*>(Rgb);
-    Z.avail_in = static_cast<uInt>(W) * 3;  // at most 3 x 10^8 under the decoder's pixel limit
-    Pump(Z_NO_FLUSH);
+    const std::size_t N = static_cast<std::size_t>(W) * 3;
+    if (Gathered + N > GatherSize) Deflate(Gather.get(), std::exchange(Gathered, 0), Z_NO_FLUSH);
+    if (N > GatherSize) {
+      Deflate(Rgb, N, Z_NO_FLUSH);
+      return;
+    }
+    std::memcpy(Gather.get() + Gathered, Rgb, N);
+    Gathered += N;
   }
 
   // Ends the stream; the output keeps no more room than the compressed bytes take.
   void Finish() {
-    Pump(Z_FINISH);
+    Deflate(Gather.get(), std::exchange(Gathered, 0), Z_FINISH);
     Out.shrink_to_fit();
   }
 
@@ -139,9 +147,15 @@ private:
   std::int64_t& Spent;
   z_stream Z{};
   bool Ready = false;
+  static constexpr std::size_t GatherSize = 65536;
+  std::unique_ptr<std::uint8_t[]> Gather{new std::uint8_t[GatherSize]};
+  std::size_t Gathered = 0;
 
-  // Deflates until the input is taken (and, when finishing, the stream is ended).
-  void Pump(int Flush) {
+  // Deflates Size bytes, until they are taken (and, when finishing, the stream is ended).
+  // Size stays below 2^32: a row holds at most 3 x 10^8 bytes under the decoder's pixel limit.
+  void Deflate(const std::uint8_t* Data, std::size_t Size, int Flush) {
+    Z.next_in = const_cast<Bytef*>(Data);
+    Z.avail_in = static_cast<uInt>(Size);
     std::uint8_t Chunk[65536];
     for (;;) {
       Z.next_out = Chunk;

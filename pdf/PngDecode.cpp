@@ -192,9 +192,10 @@ void PutPixel(const TPngState& S, const std::uint8_t* Row, std::size_t Index, st
 }
 
 // The inflated image data, handed out in exact portions as the rows need them, so the whole
-// inflated picture is never held. A damaged stream, or one that ends before the rows do, fails
-// the read; Finish inflates whatever follows the last row, unlooked at, so a stream that is
-// damaged or cut off behind the rows is noticed as well.
+// inflated picture is never held. They are inflated a buffer at a time, which keeps pictures of
+// many tiny rows from paying a zlib call per row. A damaged stream, or one that ends before the
+// rows do, fails the read; Finish inflates whatever follows the last row, unlooked at, so a
+// stream that is damaged or cut off behind the rows is noticed as well.
 class TInflater {
 public:
   explicit TInflater(const std::vector<std::uint8_t>& In)
@@ -211,48 +212,40 @@ public:
   // Fills Out with the next N bytes; false when the stream cannot give them.
   bool Read(std::uint8_t* Out, std::size_t N) {
     while (N > 0) {
-      if (!FReady || FEnded)
+      if (FPos == FEnd && !Refill())
         return false;
-      const auto Offer = static_cast<uInt>(std::min<std::size_t>(N, 1U << 30));
-      FZ.next_out = Out;
-      FZ.avail_out = Offer;
-      const int Rc = Step();
-      const std::size_t Got = Offer - FZ.avail_out;
-      Out += Got;
-      N -= Got;
-      if (Rc == Z_STREAM_END)
-        FEnded = true;
-      else if (Rc != Z_OK)
-        return false;
+      const std::size_t Take = std::min(N, FEnd - FPos);
+      std::memcpy(Out, FBuf.get() + FPos, Take);
+      FPos += Take;
+      Out += Take;
+      N -= Take;
     }
     return true;
   }
 
   // True when the rest of the stream inflates without error up to its proper end.
   bool Finish() {
-    std::uint8_t Chunk[16384];
-    while (FReady && !FEnded) {
-      FZ.next_out = Chunk;
-      FZ.avail_out = sizeof Chunk;
-      const int Rc = Step();
-      if (Rc == Z_STREAM_END)
-        FEnded = true;
-      else if (Rc != Z_OK)
+    while (FReady && !FEnded)
+      if (!Refill())
         return false;
-    }
     return FReady;
   }
 
 private:
+  static constexpr std::size_t BufSize = 65536;
   z_stream FZ{};
   bool FReady = false;
   bool FEnded = false;
   const std::uint8_t* FNext;
   std::size_t FRemaining;
+  std::unique_ptr<std::uint8_t[]> FBuf{new std::uint8_t[BufSize]};
+  std::size_t FPos = 0, FEnd = 0; // the unread part of FBuf
 
-  // One inflate call into the output space set up by the caller. Z_BUF_ERROR, with output
-  // space offered, means the input is used up: the stream is cut off.
-  int Step() {
+  // Inflates the next bytes into FBuf, which may be none when zlib only took input. Z_BUF_ERROR,
+  // with output space offered, means the input is used up: the stream is cut off.
+  bool Refill() {
+    if (!FReady || FEnded)
+      return false;
     if (FZ.avail_in == 0 && FRemaining > 0) {
       const auto Take = static_cast<uInt>(std::min<std::size_t>(FRemaining, 1U << 30));
       FZ.next_in = const_cast<Bytef*>(FNext);
@@ -260,7 +253,14 @@ private:
       FNext += Take;
       FRemaining -= Take;
     }
-    return inflate(&FZ, Z_NO_FLUSH);
+    FZ.next_out = FBuf.get();
+    FZ.avail_out = static_cast<uInt>(BufSize);
+    const int Rc = inflate(&FZ, Z_NO_FLUSH);
+    FPos = 0;
+    FEnd = BufSize - FZ.avail_out;
+    if (Rc == Z_STREAM_END)
+      FEnded = true;
+    return Rc == Z_OK || Rc == Z_STREAM_END;
   }
 };
 

@@ -3,6 +3,7 @@
 picture path of the conversion:
 
     python3 scripts/gen_picture_bill.py OUTDIR
+    python3 scripts/gen_picture_bill.py --seeds fuzz/corpus/png
 
 OUTDIR receives these files, each a small file that declares far more pixels than it holds:
   pictures-300.p83  300 different 1-bit 1000 x 1000 pictures (about 146 KB)
@@ -14,7 +15,8 @@ OUTDIR receives these files, each a small file that declares far more pixels tha
   bound.p83         a 2 x 2 picture, then twice one 1-bit 5000 x 5000 picture of about 3 KB,
                     more than the writer's pixel bound allows for it (tests/data/png/ holds
                     a copy for the tests)
-The pictures are white with one black pixel that tells them apart. The same call always gives
+With --seeds, the folder receives the pictures of these shapes as PNG files instead, small
+enough to seed fuzz_png. The pictures are white with one black pixel that tells them apart. The same call always gives
 the same files. They are for measuring only and are not committed.
 """
 
@@ -88,8 +90,21 @@ def bill(name, pictures):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("outdir")
+    ap.add_argument("--seeds", action="store_true", help="write fuzz seeds (PNG files)")
     a = ap.parse_args()
     os.makedirs(a.outdir, exist_ok=True)
+    if a.seeds:
+        seeds = {
+            "blank-1000.png": png_1bit(1000, 7),
+            "bomb-10000.png": png_1bit(10000, 0),
+            "cut-1000.png": png_1bit(1000, 500, cut=True),
+            "slow-1000.png": png_slow(1000, 5),
+            "bound-5000.png": png_1bit(5000, 2500),
+        }
+        for name, png in seeds.items():
+            with open(os.path.join(a.outdir, name), "wb") as f:
+                f.write(png)
+        return
     bomb = png_1bit(10000, 0)
     files = {
         "pictures-300.p83": [png_1bit(1000, i) for i in range(300)],
