@@ -1,17 +1,35 @@
-// Decoding time of DecodePng for growing pictures, to see that it stays linear.
+// The cost of pictures. Without arguments: decoding time of DecodePng for growing pictures,
+// to see that it stays linear. With files:
+//   bench_png FILE...
+// converts each GAEB file once (load and ExportPdf into a temporary folder) and prints the
+// wall time, how many image objects the PDF holds and the process's peak resident memory so
+// far; run one file per process to read the peak of that file alone. The picture bills of
+// scripts/gen_picture_bill.py are the files this is meant for.
 // Built by bench/CMakeLists.txt as bench_png.
 #include "pdf/PngDecode.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
+
+#include "gaeb/Exception.h"
+#include "gaeb/GaebCodepage.h"
+#include "gaeb/GaebReader.h"
+#include "report/GaebPdf.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
 
 void Put32(Bytes& B, std::uint32_t V) {
   for (int S = 24; S >= 0; S -= 8)
@@ -64,23 +82,68 @@ Bytes MakePng(std::uint32_t W, std::uint32_t H, int Interlace) {
   return Png;
 }
 
-} // namespace
-
-int main() {
+void DecoderTable() {
   for (int Interlace = 0; Interlace <= 1; ++Interlace) {
     for (std::uint32_t Side : {500U, 1000U, 2000U, 4000U}) {
       Bytes Png = MakePng(Side, Side, Interlace);
       std::int32_t W = 0, H = 0;
       Bytes Pixels;
       // CPU time as well as wall time: the build machine is shared.
-      auto T0 = std::chrono::steady_clock::now();
+      auto T0 = Clock::now();
       std::clock_t C0 = std::clock();
       bool Ok = quendal::DecodePng(Png, W, H, Pixels);
       double Cpu = 1000.0 * double(std::clock() - C0) / CLOCKS_PER_SEC;
-      double Ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count();
+      double Ms = std::chrono::duration<double, std::milli>(Clock::now() - T0).count();
       std::printf("%s %5u x %5u RGBA8: %s wall %8.1f ms, cpu %8.1f ms, %6.1f ns/pixel (cpu)\n",
                   Interlace ? "Adam7" : "plain", Side, Side, Ok ? "ok  " : "FAIL", Ms, Cpu,
                   Cpu * 1e6 / (double(Side) * Side));
     }
   }
+}
+
+// Image objects in a written PDF: each picture the report could draw is written once.
+long CountImages(const std::filesystem::path& Pdf) {
+  std::ifstream F(Pdf, std::ios::binary);
+  const std::string S((std::istreambuf_iterator<char>(F)), std::istreambuf_iterator<char>());
+  long N = 0;
+  for (std::size_t P = S.find("/Subtype /Image"); P != std::string::npos;
+       P = S.find("/Subtype /Image", P + 1))
+    ++N;
+  return N;
+}
+
+int ConvertFile(const char* Name, const std::filesystem::path& Dir) {
+  using namespace quendal;
+  const auto T0 = Clock::now();
+  const std::filesystem::path Pdf = Dir / "out.pdf";
+  try {
+    const std::u16string Source = Utf8ToUtf16(Name);
+    auto Doc = OpenGaebFile(Source);
+    ExportPdf(*Doc, Utf8ToUtf16(Pdf.string()), Source, false);
+  } catch (const std::exception& E) {
+    std::printf("%s: refused: %s\n", Name, E.what());
+    return 1;
+  }
+  const double S = std::chrono::duration<double>(Clock::now() - T0).count();
+  rusage U{};
+  getrusage(RUSAGE_SELF, &U);
+  std::printf("%s: %.2f s, %ld images, peak RSS %.0f MB\n", Name, S, CountImages(Pdf),
+              static_cast<double>(U.ru_maxrss) / 1024.0);
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    DecoderTable();
+    return 0;
+  }
+  const auto Dir = std::filesystem::temp_directory_path() /
+                   ("bench_png-" + std::to_string(static_cast<long>(getpid())));
+  std::filesystem::create_directories(Dir);
+  int Failed = 0;
+  for (int I = 1; I < argc; ++I) Failed += ConvertFile(argv[I], Dir);
+  std::filesystem::remove_all(Dir);
+  return Failed ? 1 : 0;
 }

@@ -7,9 +7,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <span>
 #include <stdexcept>
+#include <utility>
 
 #include "gaeb/Exception.h"
 #include "gaeb/GaebCodepage.h"
@@ -85,19 +87,96 @@ std::string Ascii(std::u16string_view S) {
 
 static_assert(PdfCompressionLevel == Z_DEFAULT_COMPRESSION);
 
+// A zlib failure other than running out of memory, which is raised as such.
+[[noreturn]] void ThrowZlibError(int Rc) {
+  if (Rc == Z_MEM_ERROR) throw std::bad_alloc();
+  throw Exception(u"Die Daten konnten nicht komprimiert werden (zlib-Fehler " +
+                  Utf8ToUtf16(std::to_string(Rc)) + u").");
+}
+
 // Compresses Data into the front of Out and returns the compressed length. Out only ever
 // grows, so one buffer serves every page of a file without being allocated and cleared anew.
 std::size_t ZlibCompress(const std::uint8_t* Data, std::size_t Size, std::vector<std::uint8_t>& Out) {
   uLongf OutLen = compressBound(static_cast<uLong>(Size));
   if (Out.size() < OutLen) Out.resize(OutLen);
   const int Rc = compress2(Out.data(), &OutLen, Data, static_cast<uLong>(Size), PdfCompressionLevel);
-  if (Rc != Z_OK) {
-    if (Rc == Z_MEM_ERROR) throw std::bad_alloc();
-    throw Exception(u"Die Daten konnten nicht komprimiert werden (zlib-Fehler " +
-                    Utf8ToUtf16(std::to_string(Rc)) + u").");
-  }
+  if (Rc != Z_OK) ThrowZlibError(Rc);
   return OutLen;
 }
+
+// Compresses a PNG picture's rows as the decoder hands them out, so that only the compressed
+// image is ever kept. It declines a picture whose pixels the document's bound no longer allows
+// and counts the pixels of every picture it accepts in Spent, whether it decodes or not. The
+// rows go through one zlib stream at the writer's level, which gives the same bytes as
+// compressing the whole picture at once; short rows are gathered first, so that a picture of
+// many tiny rows does not pay a zlib call per row.
+class TDeflatedRows : public TPngRowSink {
+public:
+  TDeflatedRows(std::vector<std::uint8_t>& AOut, std::int64_t AAllowed, std::int64_t& ASpent)
+      : Out(AOut), Allowed(AAllowed), Spent(ASpent) {}
+  ~TDeflatedRows() override {
+    if (Ready) deflateEnd(&Z);
+  }
+  TDeflatedRows(const TDeflatedRows&) = delete;
+  TDeflatedRows& operator=(const TDeflatedRows&) = delete;
+
+  std::int32_t W = 0, H = 0;
+
+  bool Start(std::int32_t AW, std::int32_t AH) override {
+    const std::int64_t Pixels = std::int64_t(AW) * AH;
+    if (Pixels > Allowed) return false;
+    Spent += Pixels;
+    const int Rc = deflateInit(&Z, PdfCompressionLevel);
+    if (Rc != Z_OK) ThrowZlibError(Rc);
+    Ready = true;
+    W = AW;
+    H = AH;
+    return true;
+  }
+
+  void Row(const std::uint8_t* Rgb) override {
+    const std::size_t N = static_cast<std::size_t>(W) * 3;
+    if (Gathered + N > GatherSize) Deflate(Gather.get(), std::exchange(Gathered, 0), Z_NO_FLUSH);
+    if (N > GatherSize) {
+      Deflate(Rgb, N, Z_NO_FLUSH);
+      return;
+    }
+    std::memcpy(Gather.get() + Gathered, Rgb, N);
+    Gathered += N;
+  }
+
+  // Ends the stream; the output keeps no more room than the compressed bytes take.
+  void Finish() {
+    Deflate(Gather.get(), std::exchange(Gathered, 0), Z_FINISH);
+    Out.shrink_to_fit();
+  }
+
+private:
+  std::vector<std::uint8_t>& Out;
+  const std::int64_t Allowed;
+  std::int64_t& Spent;
+  z_stream Z{};
+  bool Ready = false;
+  static constexpr std::size_t GatherSize = 65536;
+  std::unique_ptr<std::uint8_t[]> Gather{new std::uint8_t[GatherSize]};
+  std::size_t Gathered = 0;
+
+  // Deflates Size bytes, until they are taken (and, when finishing, the stream is ended).
+  // Size stays below 2^32: a row holds at most 3 x 10^8 bytes under the decoder's pixel limit.
+  void Deflate(const std::uint8_t* Data, std::size_t Size, int Flush) {
+    Z.next_in = const_cast<Bytef*>(Data);
+    Z.avail_in = static_cast<uInt>(Size);
+    std::uint8_t Chunk[65536];
+    for (;;) {
+      Z.next_out = Chunk;
+      Z.avail_out = sizeof Chunk;
+      const int Rc = deflate(&Z, Flush);
+      if (Rc == Z_STREAM_ERROR) ThrowZlibError(Rc);
+      Out.insert(Out.end(), Chunk, Chunk + (sizeof Chunk - Z.avail_out));
+      if (Flush == Z_FINISH ? Rc == Z_STREAM_END : Z.avail_out != 0) return;
+    }
+  }
+};
 
 std::string LocalTimestamp() {
   const std::tm Tm = LocalTime(PdfClockNow());
@@ -430,12 +509,21 @@ std::int32_t TPdfDocument::AddImage(TImageKind Kind, const std::vector<std::uint
       PxH = FImages[static_cast<std::size_t>(It->second)]->Height;
       return It->second;
     }
+    if (HasFailed(Key, Kind, Data)) return -1;
     auto Img = std::make_unique<TPdfImage>();
     Img->Key = Key;
     bool Ok = false;
-    if (Kind == ikPng) Ok = LoadPng(Data, *Img);
-    else if (Kind == ikJpeg) Ok = LoadJpeg(Data, *Img);
-    if (!Ok) return -1;
+    try {
+      if (Kind == ikPng) Ok = LoadPng(Data, *Img);
+      else if (Kind == ikJpeg) Ok = LoadJpeg(Data, *Img);
+    } catch (...) {
+      Ok = false;
+    }
+    if (!Ok) {
+      Img.reset();  // its memory first: remembering the failure needs a copy of the bytes
+      if (Kind == ikPng || Kind == ikJpeg) RememberFailure(std::move(Key), Kind, Data);
+      return -1;
+    }
     FImages.push_back(std::move(Img));
     FImageByKey.emplace(std::move(Key), ImageCount() - 1);
     PxW = FImages.back()->Width;
@@ -449,18 +537,32 @@ std::int32_t TPdfDocument::AddImage(TImageKind Kind, const std::vector<std::uint
   }
 }
 
+bool TPdfDocument::HasFailed(const std::u16string& Key, TImageKind Kind,
+                             const std::vector<std::uint8_t>& Data) const {
+  const auto It = FFailed.find(Key);
+  if (It == FFailed.end()) return false;
+  for (const TFailedPicture& F : It->second)
+    if (F.Kind == Kind && F.Data == Data) return true;
+  return false;
+}
+
+void TPdfDocument::RememberFailure(std::u16string Key, TImageKind Kind,
+                                   const std::vector<std::uint8_t>& Data) {
+  FFailed[std::move(Key)].push_back(TFailedPicture{Kind, Data});
+}
+
 bool TPdfDocument::LoadPng(const std::vector<std::uint8_t>& Data, TPdfImage& Img) {
-  std::int32_t W = 0, H = 0;
-  std::vector<std::uint8_t> Pixels;
-  if (!DecodePng(Data, W, H, Pixels)) return false;
-  if (W <= 0 || H <= 0 ||
-      Pixels.size() != static_cast<std::size_t>(W) * static_cast<std::size_t>(H) * 3)
-    return false;
-  Img.Width = W;
-  Img.Height = H;
+  // Every picture brings its own share of the bound, so a bill's pictures are judged by how
+  // many pixels they declare for each byte the file spends on them.
+  FPngBytes += static_cast<std::int64_t>(Data.size());
+  const std::int64_t Bound = PixelBoundBase + PixelBoundPerByte * FPngBytes;
+  TDeflatedRows Rows(Img.Data, Bound - FPngPixels, FPngPixels);
+  if (!DecodePngRows(Data, Rows)) return false;
+  Rows.Finish();
+  Img.Width = Rows.W;
+  Img.Height = Rows.H;
   Img.ColorSpace = u"/DeviceRGB";
   Img.Filter = u"/FlateDecode";
-  Img.Data.resize(ZlibCompress(Pixels.data(), Pixels.size(), Img.Data));
   return true;
 }
 

@@ -64,6 +64,12 @@ public:
   TPdfDocument& operator=(const TPdfDocument&) = delete;
 
   float PageWidth = 595.28f;
+  // How many pixels the document's PNG pictures may decode together, since a few bytes of PNG
+  // can declare a picture that takes seconds to decode: PixelBoundBase, and PixelBoundPerByte
+  // more for every byte of the different PNG pictures offered so far. A picture beyond the
+  // bound cannot be used; its bytes still raise the bound for the pictures after it.
+  std::int64_t PixelBoundBase = 20000000;
+  std::int64_t PixelBoundPerByte = 40;
   float PageHeight = 841.89f;
   std::u16string Title, Subject, Creator;
 
@@ -82,6 +88,7 @@ public:
   void FillRect(float X, float Y, float W, float H, float Gray);
 
   // The image's index, or -1 (PxW = PxH = 0) when the picture cannot be used. Never throws.
+  // A picture that could not be used once is refused at once when its bytes come again.
   std::int32_t AddImage(TImageKind Kind, const std::vector<std::uint8_t>& Data, std::int32_t& PxW,
                         std::int32_t& PxH);
   void DrawImage(std::int32_t Index, float X, float Y, float W, float H);
@@ -112,12 +119,24 @@ private:
   std::int32_t FCurIndex = -1;  // the index of FCur, so a field finds its page at once
   // Each picture's index by its key, so that a repeated picture is found at once.
   std::unordered_map<std::u16string, std::int32_t> FImageByKey;
+  // The pictures that could not be used, by key: the same bytes as the same kind are tried
+  // only once. The bytes are compared, since a key may be shared by a picture that works.
+  struct TFailedPicture {
+    TImageKind Kind;
+    std::vector<std::uint8_t> Data;
+  };
+  std::unordered_map<std::u16string, std::vector<TFailedPicture>> FFailed;
+  std::int64_t FPngBytes = 0;   // bytes of the PNG pictures offered to the decoder
+  std::int64_t FPngPixels = 0;  // pixels of the PNG pictures the decoder took on
 
   // The current page's content text, to append one line to (a page is added when none exists).
   std::string& Content();
   TPdfPage& CurrentPage();
   void LeaveCurrentPage();
-  static bool LoadPng(const std::vector<std::uint8_t>& Data, TPdfImage& Img);
+  bool HasFailed(const std::u16string& Key, TImageKind Kind,
+                 const std::vector<std::uint8_t>& Data) const;
+  void RememberFailure(std::u16string Key, TImageKind Kind, const std::vector<std::uint8_t>& Data);
+  bool LoadPng(const std::vector<std::uint8_t>& Data, TPdfImage& Img);
   static bool LoadJpeg(const std::vector<std::uint8_t>& Data, TPdfImage& Img);
   void WriteFile(TPdfOutput& Out, std::string_view CreationDate) const;
 };

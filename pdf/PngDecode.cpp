@@ -26,24 +26,7 @@ struct TPngState {
   std::vector<std::uint8_t> Palette;      // red, green, blue per entry
   std::vector<std::uint8_t> PaletteAlpha; // one per entry
   std::vector<std::uint8_t> Compressed;   // all IDAT data in file order
-  std::int32_t Width = 0;
-  std::uint8_t* Out = nullptr; // W x H x 3 bytes
-};
-
-// Unfiltered rows of one image or pass. Every byte is written before it is read, so the
-// buffer is not cleared; it only grows, and Adam7's passes reuse it.
-struct TRows {
-  std::unique_ptr<std::uint8_t[]> Bytes;
-  std::size_t Capacity = 0;
-
-  std::uint8_t* Reserve(std::size_t Size) {
-    if (Size > Capacity) {
-      Bytes.reset(); // give the old buffer back before taking a bigger one
-      Bytes.reset(new std::uint8_t[Size]);
-      Capacity = Size;
-    }
-    return Bytes.get();
-  }
+  std::uint8_t* Out = nullptr; // the output row, W x 3 bytes
 };
 
 // Callers make sure four bytes are there.
@@ -77,89 +60,66 @@ std::size_t StrideOf(std::int64_t Width, int BitsPerPixel) {
                                        static_cast<std::uint64_t>(BitsPerPixel) + 7) / 8);
 }
 
-// Removes the scanline filters of one image or interlace pass starting at Pos.
-bool UnfilterScanlines(const std::vector<std::uint8_t>& Data, std::size_t& Pos, std::int64_t Width,
-                       std::int64_t Height, int BitsPerPixel, TRows& Rows, std::size_t& Stride) {
-  Stride = StrideOf(Width, BitsPerPixel);
-  const std::size_t Dist = static_cast<std::size_t>(std::max(1, (BitsPerPixel + 7) / 8));
-  const auto H = static_cast<std::size_t>(Height);
-  // A short buffer fails at some row anyway; finding out first avoids sizing Rows for nothing.
-  if (Pos > Data.size() || (Data.size() - Pos) / (Stride + 1) < H)
-    return false;
-  std::uint8_t* const Out = Rows.Reserve(H * Stride);
-
-  for (std::size_t I = 0; I < H; ++I) {
-    const std::uint8_t Filter = Data[Pos++];
-    const std::uint8_t* In = Data.data() + Pos;
-    std::uint8_t* Row = Out + I * Stride;
-    const std::uint8_t* Prev = I > 0 ? Row - Stride : nullptr;
-    // The first bytes of a row have no left neighbour and the first row has no row above;
-    // both count as 0, which the loops below spell out so the inner loops have no branches.
-    const std::size_t Lead = std::min(Dist, Stride);
-    switch (Filter) {
-    case 0:
-      std::memcpy(Row, In, Stride);
-      break;
-    case 1:
-      std::memcpy(Row, In, Lead);
-      for (std::size_t J = Lead; J < Stride; ++J)
-        Row[J] = static_cast<std::uint8_t>(In[J] + Row[J - Dist]);
-      break;
-    case 2:
-      if (!Prev) {
-        std::memcpy(Row, In, Stride);
-        break;
-      }
+// Removes the filter of one scanline in place: Row holds the filtered bytes and receives the
+// reconstructed ones. Prev is the reconstructed row above, or null for the first row of the
+// image or of an interlace pass. False for an unknown filter type.
+bool UnfilterRow(std::uint8_t Filter, std::uint8_t* Row, const std::uint8_t* Prev,
+                 std::size_t Stride, std::size_t Dist) {
+  // The first bytes of a row have no left neighbour and the first row has no row above;
+  // both count as 0, which the loops below spell out so the inner loops have no branches.
+  const std::size_t Lead = std::min(Dist, Stride);
+  switch (Filter) {
+  case 0:
+    break;
+  case 1:
+    for (std::size_t J = Lead; J < Stride; ++J)
+      Row[J] = static_cast<std::uint8_t>(Row[J] + Row[J - Dist]);
+    break;
+  case 2:
+    if (Prev)
       for (std::size_t J = 0; J < Stride; ++J)
-        Row[J] = static_cast<std::uint8_t>(In[J] + Prev[J]);
-      break;
-    case 3:
-      if (!Prev) {
-        std::memcpy(Row, In, Lead);
-        for (std::size_t J = Lead; J < Stride; ++J)
-          Row[J] = static_cast<std::uint8_t>(In[J] + Row[J - Dist] / 2);
-        break;
-      }
-      for (std::size_t J = 0; J < Lead; ++J)
-        Row[J] = static_cast<std::uint8_t>(In[J] + Prev[J] / 2);
+        Row[J] = static_cast<std::uint8_t>(Row[J] + Prev[J]);
+    break;
+  case 3:
+    if (!Prev) {
       for (std::size_t J = Lead; J < Stride; ++J)
-        Row[J] = static_cast<std::uint8_t>(In[J] + (Row[J - Dist] + Prev[J]) / 2);
+        Row[J] = static_cast<std::uint8_t>(Row[J] + Row[J - Dist] / 2);
       break;
-    case 4:
-      // Without a row above the predictor is the left byte; without a left byte, the byte above.
-      if (!Prev) {
-        std::memcpy(Row, In, Lead);
-        for (std::size_t J = Lead; J < Stride; ++J)
-          Row[J] = static_cast<std::uint8_t>(In[J] + PaethPredictor(Row[J - Dist], 0, 0));
-        break;
-      }
-      for (std::size_t J = 0; J < Lead; ++J)
-        Row[J] = static_cast<std::uint8_t>(In[J] + PaethPredictor(0, Prev[J], 0));
-      for (std::size_t J = Lead; J < Stride; ++J)
-        Row[J] = static_cast<std::uint8_t>(
-            In[J] + PaethPredictor(Row[J - Dist], Prev[J], Prev[J - Dist]));
-      break;
-    default:
-      return false;
     }
-    Pos += Stride;
+    for (std::size_t J = 0; J < Lead; ++J)
+      Row[J] = static_cast<std::uint8_t>(Row[J] + Prev[J] / 2);
+    for (std::size_t J = Lead; J < Stride; ++J)
+      Row[J] = static_cast<std::uint8_t>(Row[J] + (Row[J - Dist] + Prev[J]) / 2);
+    break;
+  case 4:
+    // Without a row above the predictor is the left byte; without a left byte, the byte above.
+    if (!Prev) {
+      for (std::size_t J = Lead; J < Stride; ++J)
+        Row[J] = static_cast<std::uint8_t>(Row[J] + PaethPredictor(Row[J - Dist], 0, 0));
+      break;
+    }
+    for (std::size_t J = 0; J < Lead; ++J)
+      Row[J] = static_cast<std::uint8_t>(Row[J] + PaethPredictor(0, Prev[J], 0));
+    for (std::size_t J = Lead; J < Stride; ++J)
+      Row[J] = static_cast<std::uint8_t>(
+          Row[J] + PaethPredictor(Row[J - Dist], Prev[J], Prev[J - Dist]));
+    break;
+  default:
+    return false;
   }
   return true;
 }
 
-std::uint32_t ReadSample(const TPngState& S, const std::uint8_t* Rows,
-                         std::size_t RowStart, std::size_t Index) {
+std::uint32_t ReadSample(const TPngState& S, const std::uint8_t* Row, std::size_t Index) {
   switch (S.BitDepth) {
   case 8:
-    return Rows[RowStart + Index];
+    return Row[Index];
   case 16:
-    return (static_cast<std::uint32_t>(Rows[RowStart + 2 * Index]) << 8) |
-           Rows[RowStart + 2 * Index + 1];
+    return (static_cast<std::uint32_t>(Row[2 * Index]) << 8) | Row[2 * Index + 1];
   default: {
     const std::size_t Q = Index * static_cast<std::size_t>(S.BitDepth);
     const unsigned Shift = static_cast<unsigned>(8 - S.BitDepth - static_cast<int>(Q % 8));
-    return (static_cast<std::uint32_t>(Rows[RowStart + Q / 8]) >> Shift) &
-           ((1U << S.BitDepth) - 1U);
+    return (static_cast<std::uint32_t>(Row[Q / 8]) >> Shift) & ((1U << S.BitDepth) - 1U);
   }
   }
 }
@@ -175,21 +135,21 @@ std::uint32_t ScaleSampleTo8(const TPngState& S, std::uint32_t Value) {
   }
 }
 
-void PutPixel(const TPngState& S, const std::uint8_t* Rows, std::size_t RowStart,
-              std::size_t Index, std::int64_t X, std::int64_t Y) {
+// Converts pixel Index of an unfiltered row to RGB and stores it at column X of the output row.
+void PutPixel(const TPngState& S, const std::uint8_t* Row, std::size_t Index, std::int64_t X) {
   std::uint32_t R = 0, G = 0, B = 0, Alpha = 255;
   switch (S.ColorType) {
   case 0: {
-    const std::uint32_t V = ReadSample(S, Rows, RowStart, Index);
+    const std::uint32_t V = ReadSample(S, Row, Index);
     R = G = B = ScaleSampleTo8(S, V);
     if (S.HasKey && static_cast<std::int32_t>(V) == S.KeyGray)
       Alpha = 0;
     break;
   }
   case 2: {
-    const std::uint32_t Rv = ReadSample(S, Rows, RowStart, 3 * Index);
-    const std::uint32_t Gv = ReadSample(S, Rows, RowStart, 3 * Index + 1);
-    const std::uint32_t Bv = ReadSample(S, Rows, RowStart, 3 * Index + 2);
+    const std::uint32_t Rv = ReadSample(S, Row, 3 * Index);
+    const std::uint32_t Gv = ReadSample(S, Row, 3 * Index + 1);
+    const std::uint32_t Bv = ReadSample(S, Row, 3 * Index + 2);
     R = ScaleSampleTo8(S, Rv);
     G = ScaleSampleTo8(S, Gv);
     B = ScaleSampleTo8(S, Bv);
@@ -199,7 +159,7 @@ void PutPixel(const TPngState& S, const std::uint8_t* Rows, std::size_t RowStart
     break;
   }
   case 3: {
-    const std::size_t I = ReadSample(S, Rows, RowStart, Index);
+    const std::size_t I = ReadSample(S, Row, Index);
     if (3 * I + 2 < S.Palette.size()) {
       R = S.Palette[3 * I];
       G = S.Palette[3 * I + 1];
@@ -210,14 +170,14 @@ void PutPixel(const TPngState& S, const std::uint8_t* Rows, std::size_t RowStart
     break;
   }
   case 4:
-    R = G = B = ScaleSampleTo8(S, ReadSample(S, Rows, RowStart, 2 * Index));
-    Alpha = ScaleSampleTo8(S, ReadSample(S, Rows, RowStart, 2 * Index + 1));
+    R = G = B = ScaleSampleTo8(S, ReadSample(S, Row, 2 * Index));
+    Alpha = ScaleSampleTo8(S, ReadSample(S, Row, 2 * Index + 1));
     break;
   default: // 6
-    R = ScaleSampleTo8(S, ReadSample(S, Rows, RowStart, 4 * Index));
-    G = ScaleSampleTo8(S, ReadSample(S, Rows, RowStart, 4 * Index + 1));
-    B = ScaleSampleTo8(S, ReadSample(S, Rows, RowStart, 4 * Index + 2));
-    Alpha = ScaleSampleTo8(S, ReadSample(S, Rows, RowStart, 4 * Index + 3));
+    R = ScaleSampleTo8(S, ReadSample(S, Row, 4 * Index));
+    G = ScaleSampleTo8(S, ReadSample(S, Row, 4 * Index + 1));
+    B = ScaleSampleTo8(S, ReadSample(S, Row, 4 * Index + 2));
+    Alpha = ScaleSampleTo8(S, ReadSample(S, Row, 4 * Index + 3));
     break;
   }
   if (Alpha != 255) {
@@ -225,52 +185,84 @@ void PutPixel(const TPngState& S, const std::uint8_t* Rows, std::size_t RowStart
     G = (Alpha * G + (255 - Alpha) * 255) / 255;
     B = (Alpha * B + (255 - Alpha) * 255) / 255;
   }
-  std::uint8_t* P = S.Out + (static_cast<std::size_t>(Y) * static_cast<std::size_t>(S.Width) +
-                             static_cast<std::size_t>(X)) * 3;
+  std::uint8_t* P = S.Out + static_cast<std::size_t>(X) * 3;
   P[0] = static_cast<std::uint8_t>(R);
   P[1] = static_cast<std::uint8_t>(G);
   P[2] = static_cast<std::uint8_t>(B);
 }
 
-// Inflates the whole zlib stream, so a damaged or cut-off stream is noticed, but keeps only
-// the first Limit bytes: whatever follows the last row is never looked at.
-bool InflateImageData(const std::vector<std::uint8_t>& In, std::size_t Limit,
-                      std::vector<std::uint8_t>& Out) {
-  Out.clear();
-  // Deflate cannot expand data more than about 1032-fold; reserving up to that bound spares
-  // the copies of a growing buffer without trusting the header's size for small data.
-  Out.reserve(static_cast<std::size_t>(
-      std::min<std::uint64_t>(Limit, static_cast<std::uint64_t>(In.size()) * 1040 + 65536)));
-  z_stream Z{};
-  if (inflateInit(&Z) != Z_OK)
-    return false;
-  std::uint8_t Chunk[65536];
-  std::size_t Remaining = In.size();
-  const std::uint8_t* Next = In.data();
-  int Rc = Z_OK;
-  while (Rc != Z_STREAM_END) {
-    if (Z.avail_in == 0 && Remaining > 0) {
-      const auto Take = static_cast<uInt>(std::min<std::size_t>(Remaining, 1U << 30));
-      Z.next_in = const_cast<Bytef*>(Next);
-      Z.avail_in = Take;
-      Next += Take;
-      Remaining -= Take;
-    }
-    Z.next_out = Chunk;
-    Z.avail_out = sizeof Chunk;
-    Rc = inflate(&Z, Z_NO_FLUSH);
-    if (Rc != Z_OK && Rc != Z_STREAM_END && Rc != Z_BUF_ERROR)
-      break; // Z_DATA_ERROR, Z_NEED_DICT, Z_MEM_ERROR, Z_STREAM_ERROR
-    const std::size_t Got = sizeof Chunk - Z.avail_out;
-    if (Got > 0 && Out.size() < Limit)
-      Out.insert(Out.end(), Chunk, Chunk + std::min(Got, Limit - Out.size()));
-    // Input and output space were both offered, so no progress means the stream is cut off.
-    if (Rc == Z_BUF_ERROR)
-      break;
+// The inflated image data, handed out in exact portions as the rows need them, so the whole
+// inflated picture is never held. They are inflated a buffer at a time, which keeps pictures of
+// many tiny rows from paying a zlib call per row. A damaged stream, or one that ends before the
+// rows do, fails the read; Finish inflates whatever follows the last row, unlooked at, so a
+// stream that is damaged or cut off behind the rows is noticed as well.
+class TInflater {
+public:
+  explicit TInflater(const std::vector<std::uint8_t>& In)
+      : FNext(In.data()), FRemaining(In.size()) {
+    FReady = inflateInit(&FZ) == Z_OK;
   }
-  inflateEnd(&Z);
-  return Rc == Z_STREAM_END;
-}
+  ~TInflater() {
+    if (FReady)
+      inflateEnd(&FZ);
+  }
+  TInflater(const TInflater&) = delete;
+  TInflater& operator=(const TInflater&) = delete;
+
+  // Fills Out with the next N bytes; false when the stream cannot give them.
+  bool Read(std::uint8_t* Out, std::size_t N) {
+    while (N > 0) {
+      if (FPos == FEnd && !Refill())
+        return false;
+      const std::size_t Take = std::min(N, FEnd - FPos);
+      std::memcpy(Out, FBuf.get() + FPos, Take);
+      FPos += Take;
+      Out += Take;
+      N -= Take;
+    }
+    return true;
+  }
+
+  // True when the rest of the stream inflates without error up to its proper end.
+  bool Finish() {
+    while (FReady && !FEnded)
+      if (!Refill())
+        return false;
+    return FReady;
+  }
+
+private:
+  static constexpr std::size_t BufSize = 65536;
+  z_stream FZ{};
+  bool FReady = false;
+  bool FEnded = false;
+  const std::uint8_t* FNext;
+  std::size_t FRemaining;
+  std::unique_ptr<std::uint8_t[]> FBuf{new std::uint8_t[BufSize]};
+  std::size_t FPos = 0, FEnd = 0; // the unread part of FBuf
+
+  // Inflates the next bytes into FBuf, which may be none when zlib only took input. Z_BUF_ERROR,
+  // with output space offered, means the input is used up: the stream is cut off.
+  bool Refill() {
+    if (!FReady || FEnded)
+      return false;
+    if (FZ.avail_in == 0 && FRemaining > 0) {
+      const auto Take = static_cast<uInt>(std::min<std::size_t>(FRemaining, 1U << 30));
+      FZ.next_in = const_cast<Bytef*>(FNext);
+      FZ.avail_in = Take;
+      FNext += Take;
+      FRemaining -= Take;
+    }
+    FZ.next_out = FBuf.get();
+    FZ.avail_out = static_cast<uInt>(BufSize);
+    const int Rc = inflate(&FZ, Z_NO_FLUSH);
+    FPos = 0;
+    FEnd = BufSize - FZ.avail_out;
+    if (Rc == Z_STREAM_END)
+      FEnded = true;
+    return Rc == Z_OK || Rc == Z_STREAM_END;
+  }
+};
 
 struct TPass {
   int X0, Y0, DX, DY;
@@ -279,14 +271,92 @@ struct TPass {
 constexpr TPass Adam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                             {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
 
-bool DecodeInto(const std::vector<std::uint8_t>& Data, std::int32_t& W, std::int32_t& H,
-                std::vector<std::uint8_t>& Pixels) {
+// What every row of a picture needs: its size, the pixel format, the output row and where
+// the inflated data come from.
+struct TRowJob {
+  TPngState& S;
+  TInflater& Z;
+  TPngRowSink& Sink;
+  std::int64_t W, H;
+  int Bpp;
+
+  std::size_t Dist() const { return static_cast<std::size_t>(std::max(1, (Bpp + 7) / 8)); }
+
+  // Reads the filter byte and the Stride bytes of the next scanline into Row and unfilters it.
+  bool NextScanline(std::uint8_t* Row, const std::uint8_t* Prev, std::size_t Stride) {
+    std::uint8_t Filter = 0;
+    return Z.Read(&Filter, 1) && Z.Read(Row, Stride) &&
+           UnfilterRow(Filter, Row, Prev, Stride, Dist());
+  }
+};
+
+// A picture without interlacing, one row at a time: only the row and the one above it are held.
+bool DecodePlain(TRowJob& J) {
+  const std::size_t Stride = StrideOf(J.W, J.Bpp);
+  // A picture of one row has no row above to keep.
+  std::unique_ptr<std::uint8_t[]> Buf(new std::uint8_t[(J.H > 1 ? 2 : 1) * Stride]);
+  std::uint8_t* const Rows[2] = {Buf.get(), Buf.get() + (J.H > 1 ? Stride : 0)};
+  for (std::int64_t Y = 0; Y < J.H; ++Y) {
+    std::uint8_t* Row = Rows[Y & 1];
+    if (!J.NextScanline(Row, Y > 0 ? Rows[(Y - 1) & 1] : nullptr, Stride))
+      return false;
+    for (std::int64_t X = 0; X < J.W; ++X)
+      PutPixel(J.S, Row, static_cast<std::size_t>(X), X);
+    J.Sink.Row(J.S.Out);
+  }
+  return true;
+}
+
+// An Adam7 picture: the seven passes come one after the other, so a row of the picture is
+// only complete once the last pass is read. The passes are kept unfiltered and packed, as the
+// file's own pixels, and the rows are put together from them afterwards.
+bool DecodeAdam7(TRowJob& J) {
+  std::int64_t PW[7], PH[7];
+  std::size_t Stride[7], Offset[7];
+  std::size_t Total = 0;
+  for (int P = 0; P < 7; ++P) {
+    PW[P] = (J.W + Adam7[P].DX - Adam7[P].X0 - 1) / Adam7[P].DX;
+    PH[P] = (J.H + Adam7[P].DY - Adam7[P].Y0 - 1) / Adam7[P].DY;
+    Stride[P] = PW[P] > 0 && PH[P] > 0 ? StrideOf(PW[P], J.Bpp) : 0;
+    Offset[P] = Total;
+    Total += Stride[P] * static_cast<std::size_t>(std::max<std::int64_t>(PH[P], 0));
+  }
+  std::unique_ptr<std::uint8_t[]> Buf(new std::uint8_t[Total]);
+  for (int P = 0; P < 7; ++P) {
+    if (Stride[P] == 0)
+      continue; // a pass with no columns or no rows consumes no data
+    for (std::int64_t R = 0; R < PH[P]; ++R) {
+      std::uint8_t* Row = Buf.get() + Offset[P] + static_cast<std::size_t>(R) * Stride[P];
+      if (!J.NextScanline(Row, R > 0 ? Row - Stride[P] : nullptr, Stride[P]))
+        return false;
+    }
+  }
+  for (std::int64_t Y = 0; Y < J.H; ++Y) {
+    // Every pixel lies in exactly one pass, so each output row is written whole.
+    for (int P = 0; P < 7; ++P) {
+      const TPass& Pass = Adam7[P];
+      if (Stride[P] == 0 || Y < Pass.Y0 || (Y - Pass.Y0) % Pass.DY != 0)
+        continue;
+      const std::uint8_t* Row =
+          Buf.get() + Offset[P] + static_cast<std::size_t>((Y - Pass.Y0) / Pass.DY) * Stride[P];
+      for (std::int64_t K = 0; K < PW[P]; ++K)
+        PutPixel(J.S, Row, static_cast<std::size_t>(K), Pass.X0 + K * Pass.DX);
+    }
+    J.Sink.Row(J.S.Out);
+  }
+  return true;
+}
+
+} // namespace
+
+bool DecodePngRows(const std::vector<std::uint8_t>& Data, TPngRowSink& Sink) {
   static const std::uint8_t Signature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
   const std::size_t N = Data.size();
   if (N <= 32 || std::memcmp(Data.data(), Signature, 8) != 0)
     return false;
 
   TPngState S;
+  std::int32_t W = 0, H = 0;
   S.Compressed.reserve(N);
   std::size_t P = 8;
   while (N - P >= 8) {
@@ -345,59 +415,42 @@ bool DecodeInto(const std::vector<std::uint8_t>& Data, std::int32_t& W, std::int
   if (S.BitDepth != 1 && S.BitDepth != 2 && S.BitDepth != 4 && S.BitDepth != 8 &&
       S.BitDepth != 16)
     return false;
-  const int Bpp = Channels * S.BitDepth;
-
-  // How many inflated bytes the rows take; more is never read.
-  std::uint64_t Needed = 0;
-  if (S.Interlace == 0) {
-    Needed = static_cast<std::uint64_t>(H) * (StrideOf(W, Bpp) + 1);
-  } else {
-    for (const TPass& Pass : Adam7) {
-      const std::int64_t PW = (W + Pass.DX - Pass.X0 - 1) / Pass.DX;
-      const std::int64_t PH = (H + Pass.DY - Pass.Y0 - 1) / Pass.DY;
-      if (PW > 0 && PH > 0)
-        Needed += static_cast<std::uint64_t>(PH) * (StrideOf(PW, Bpp) + 1);
-    }
-  }
-  std::vector<std::uint8_t> Inflated;
-  if (!InflateImageData(S.Compressed, static_cast<std::size_t>(Needed), Inflated) ||
-      Inflated.size() < Needed)
+  if (!Sink.Start(W, H))
     return false;
-  std::vector<std::uint8_t>().swap(S.Compressed);
 
-  TRows Rows;
-  std::size_t Stride = 0;
-  std::size_t Pos = 0;
-  if (S.Interlace == 0) {
-    if (!UnfilterScanlines(Inflated, Pos, W, H, Bpp, Rows, Stride))
-      return false;
-    std::vector<std::uint8_t>().swap(Inflated); // the rows hold everything still needed
-    Pixels.assign(static_cast<std::size_t>(W) * static_cast<std::size_t>(H) * 3, 0);
-    S.Width = W;
-    S.Out = Pixels.data();
-    for (std::int64_t Y = 0; Y < H; ++Y)
-      for (std::int64_t X = 0; X < W; ++X)
-        PutPixel(S, Rows.Bytes.get(), static_cast<std::size_t>(Y) * Stride, static_cast<std::size_t>(X), X, Y);
+  std::unique_ptr<std::uint8_t[]> Out(new std::uint8_t[static_cast<std::size_t>(W) * 3]);
+  S.Out = Out.get();
+  TInflater Z(S.Compressed);
+  TRowJob Job{S, Z, Sink, W, H, Channels * S.BitDepth};
+  if (!(S.Interlace == 0 ? DecodePlain(Job) : DecodeAdam7(Job)))
+    return false;
+  return Z.Finish();
+}
+
+namespace {
+
+// Gathers the rows of one picture into a single array.
+class TWholePicture : public TPngRowSink {
+public:
+  explicit TWholePicture(std::vector<std::uint8_t>& APixels) : Pixels(APixels) {}
+  std::int32_t W = 0, H = 0;
+
+  bool Start(std::int32_t AW, std::int32_t AH) override {
+    W = AW;
+    H = AH;
+    Pixels.resize(static_cast<std::size_t>(W) * static_cast<std::size_t>(H) * 3);
     return true;
   }
-
-  Pixels.assign(static_cast<std::size_t>(W) * static_cast<std::size_t>(H) * 3, 0);
-  S.Width = W;
-  S.Out = Pixels.data();
-  for (const TPass& Pass : Adam7) {
-    const std::int64_t PW = (W + Pass.DX - Pass.X0 - 1) / Pass.DX;
-    const std::int64_t PH = (H + Pass.DY - Pass.Y0 - 1) / Pass.DY;
-    if (PW <= 0 || PH <= 0)
-      continue;
-    if (!UnfilterScanlines(Inflated, Pos, PW, PH, Bpp, Rows, Stride))
-      return false;
-    for (std::int64_t J = 0; J < PH; ++J)
-      for (std::int64_t K = 0; K < PW; ++K)
-        PutPixel(S, Rows.Bytes.get(), static_cast<std::size_t>(J) * Stride, static_cast<std::size_t>(K),
-                 Pass.X0 + K * Pass.DX, Pass.Y0 + J * Pass.DY);
+  void Row(const std::uint8_t* Rgb) override {
+    const std::size_t N = static_cast<std::size_t>(W) * 3;
+    std::memcpy(Pixels.data() + Filled, Rgb, N);
+    Filled += N;
   }
-  return true;
-}
+
+private:
+  std::vector<std::uint8_t>& Pixels;
+  std::size_t Filled = 0;
+};
 
 } // namespace
 
@@ -405,9 +458,12 @@ bool DecodePng(const std::vector<std::uint8_t>& Data, std::int32_t& W, std::int3
                std::vector<std::uint8_t>& Pixels) {
   W = H = 0;
   Pixels.clear();
-  if (DecodeInto(Data, W, H, Pixels))
+  TWholePicture Whole(Pixels);
+  if (DecodePngRows(Data, Whole)) {
+    W = Whole.W;
+    H = Whole.H;
     return true;
-  W = H = 0;
+  }
   Pixels.clear();
   return false;
 }

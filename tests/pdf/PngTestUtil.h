@@ -71,4 +71,47 @@ inline Bytes GreyPng(std::uint32_t W, std::uint32_t H) {
   return Png({Ihdr(W, H, 8, 0), Idat(Raw), Iend()});
 }
 
+// A W x H picture of 1-bit samples, all zero, every row unfiltered: a few bytes of PNG for many
+// pixels, the shape of a picture that declares far more than it holds.
+inline Bytes ZeroBitPng(std::uint32_t W, std::uint32_t H, int ColorType = 0) {
+  const Bytes Raw(static_cast<std::size_t>(H) * (1 + (W + 7) / 8), 0);
+  if (ColorType == 3)
+    return Png({Ihdr(W, H, 1, 3), Chunk("PLTE", {255, 255, 255, 0, 0, 0}), Idat(Raw), Iend()});
+  return Png({Ihdr(W, H, 1, ColorType), Idat(Raw), Iend()});
+}
+
+// A W x H picture of the given format whose bytes look like noise, with the five filter types
+// taking turns row by row (and pass by pass under Adam7): pixels that compress badly.
+inline Bytes NoisePng(std::uint32_t W, std::uint32_t H, int Depth, int ColorType,
+                      int Interlace = 0) {
+  const int Channels[7] = {1, 0, 3, 1, 2, 0, 4};
+  const std::uint32_t Bpp = static_cast<std::uint32_t>(Channels[ColorType] * Depth);
+  std::uint32_t Seed = W * 31 + H;
+  Bytes Raw;
+  auto Rows = [&](std::uint32_t PW, std::uint32_t PH) {
+    for (std::uint32_t Y = 0; Y < PH; ++Y) {
+      Raw.push_back(static_cast<std::uint8_t>(Y % 5));
+      for (std::uint32_t I = 0; I < (PW * Bpp + 7) / 8; ++I) {
+        Seed = Seed * 1103515245U + 12345U;
+        Raw.push_back(static_cast<std::uint8_t>(Seed >> 16));
+      }
+    }
+  };
+  if (Interlace == 0) {
+    Rows(W, H);
+  } else {
+    const std::uint32_t P[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    for (const auto& Q : P) {
+      const std::uint32_t PW = (W + Q[2] - Q[0] - 1) / Q[2], PH = (H + Q[3] - Q[1] - 1) / Q[3];
+      if (PW && PH) Rows(PW, PH);
+    }
+  }
+  Bytes Plte;
+  for (int I = 0; I < 768; ++I) Plte.push_back(static_cast<std::uint8_t>(I * 37));
+  if (ColorType == 3)
+    return Png({Ihdr(W, H, Depth, 3, Interlace), Chunk("PLTE", Plte), Idat(Raw), Iend()});
+  return Png({Ihdr(W, H, Depth, ColorType, Interlace), Idat(Raw), Iend()});
+}
+
 } // namespace quendal::test

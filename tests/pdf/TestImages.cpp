@@ -141,7 +141,7 @@ TEST(Images, RefusedKindsAndData) {
   EXPECT_EQ(Add(D, ikPng, TBytes{}).Index, -1);
   EXPECT_EQ(Add(D, ikJpeg, ReadFixture("rgba2x2.png")).Index, -1);  // PNG bytes are no JPEG
   EXPECT_EQ(D.ImageCount(), 0);
-  // A failure is not remembered: the same bytes are tried again.
+  // A failure is remembered for its own bytes only: other bytes are still tried.
   TBytes Cut(Jpg.begin(), Jpg.begin() + 8);
   EXPECT_EQ(Add(D, ikJpeg, Cut).Index, -1);
   EXPECT_EQ(Add(D, ikJpeg, Jpg).Index, 0);
