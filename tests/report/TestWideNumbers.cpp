@@ -78,7 +78,7 @@ TEST(WideNumbers, StandApartExactlyWhenTheyDoNotFit) {
       if (Heading) {
         const auto Rows = TextsOf(TA::Pdf(R), OZ);
         ASSERT_EQ(Rows.size(), 2u);
-        const TOp& Label = TextsOf(TA::Pdf(R), "Abschnitt").back();
+        const TOp Label = TextsOf(TA::Pdf(R), "Abschnitt").back();
         EXPECT_EQ(Rows[1].Y < Label.Y, C.ApartAt9);
       }
     }
