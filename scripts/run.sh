@@ -12,7 +12,10 @@ for a in "$@"; do
 done
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh run
-cmake -S . -B build-run -DCMAKE_BUILD_TYPE=Release -DQUENDAL_TESTS=OFF >/dev/null
+# -O2 rather than CMake's -O3: g++ 12 warns falsely about std::string copies at -O3
+# (-Wrestrict), which a newcomer would take for errors of the build.
+cmake -S . -B build-run -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DQUENDAL_TESTS=OFF >/dev/null
 cmake --build build-run --target quendal -j "$(nproc)"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec build-run/app/quendal "${args[@]}"
