@@ -1,6 +1,6 @@
 #include "app/BillSummary.h"
 
-#include "pdf/NumFormat.h"
+#include "gaeb/NumFormat.h"
 
 namespace quendal {
 

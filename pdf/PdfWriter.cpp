@@ -15,10 +15,10 @@
 
 #include "gaeb/Exception.h"
 #include "gaeb/GaebCodepage.h"
+#include "gaeb/NumFormat.h"
 #include "pdf/FontWidths.h"
 #include "pdf/PdfClock.h"
 #include "pdf/Lookup3.h"
-#include "pdf/NumFormat.h"
 #include "pdf/PdfOutput.h"
 #include "pdf/PngDecode.h"
 #include "pdf/StandIn.h"

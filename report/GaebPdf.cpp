@@ -144,7 +144,7 @@ std::u16string TReport::FmtCents(std::int64_t Cents) const {
 
 std::u16string TReport::FmtPrice(double Value) const { return FormatFloat(u"#,##0.00#", Value, DE); }
 
-std::u16string TReport::FmtQty(double Value) const { return FormatFloat(u"#,##0.000", Value, DE); }
+std::u16string TReport::FmtQty(double Value) const { return FormatQuantity(Value); }
 
 std::u16string Blanked(std::u16string_view S) {
   std::u16string R(S);

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "gaeb/GaebModel.h"
-#include "pdf/NumFormat.h"
+#include "gaeb/NumFormat.h"
 #include "pdf/PdfWriter.h"
 
 namespace quendal {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gaeb/GaebCodepage.h"
-#include "pdf/NumFormat.h"
+#include "gaeb/NumFormat.h"
 #include "pdf/PdfWriter.h"
 
 using namespace quendal;

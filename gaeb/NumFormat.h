@@ -34,6 +34,10 @@ std::u16string FormatFloat(std::u16string_view Picture, double Value,
 // no binary fraction stands between the amount and its digits.
 std::u16string FormatCents(std::int64_t Cents, const TFormatSettings& Settings);
 
+// A quantity as the bill prints it, "#,##0.000" with German separators: the report's quantity
+// column and the reader's texts that quote a quantity show the same digits.
+std::u16string FormatQuantity(double Value);
+
 // The same text in ASCII, for separators in ASCII (the PDF content writer's form).
 std::string FormatFloatAscii(std::u16string_view Picture, double Value,
                              const TFormatSettings& Settings);

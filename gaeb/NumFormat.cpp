@@ -1,4 +1,4 @@
-#include "pdf/NumFormat.h"
+#include "gaeb/NumFormat.h"
 
 #include <bit>
 #include <charconv>
@@ -139,6 +139,10 @@ std::u16string FormatCents(std::int64_t Cents, const TFormatSettings& Settings) 
   AppendNumber(Out, Cents < 0, std::string_view(Digits).substr(0, IntLen),
                std::string_view(Digits).substr(IntLen), true, Settings);
   return Out;
+}
+
+std::u16string FormatQuantity(double Value) {
+  return FormatFloat(u"#,##0.000", Value, GermanFormat);
 }
 
 std::string FormatFloatAscii(std::u16string_view Picture, double Value,
