@@ -1,9 +1,11 @@
 #include "gaeb/GaebXmlReader.h"
 
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <vector>
 
+#include "gaeb/NumFormat.h"
 #include "gaeb/XmlDom.h"
 
 namespace quendal {
@@ -110,7 +112,22 @@ TRunStyle XmlRunStyle(const _xmlNode* Element, TRunStyle Base) {
   return R;
 }
 
-void XmlWalkRich(const _xmlNode* Node, TRunStyle Style, TRichBuilder& Builder) {
+namespace {
+
+// The list that li elements count in: the nearest enclosing ol or ul. Each list counts its
+// own items, so a list nested in an item starts again at 1.
+struct TListState {
+  bool Ordered = false;
+  std::int64_t Count = 0;
+};
+
+// What an item of List starts with: its number in an ol, a bullet in a ul.
+std::u16string ListMarker(TListState& List) {
+  ++List.Count;
+  return List.Ordered ? WholeNumberText(List.Count) + u". " : std::u16string(u"\u2022 ");
+}
+
+void WalkRich(const _xmlNode* Node, TRunStyle Style, TRichBuilder& Builder, TListState* List) {
   for (_xmlNode* C = XmlFirstChild(Node); C; C = XmlNextSibling(C)) {
     int Type = XmlNodeType(C);
     if (Type == xntElement) {
@@ -118,17 +135,27 @@ void XmlWalkRich(const _xmlNode* Node, TRunStyle Style, TRichBuilder& Builder) {
       TRunStyle St = XmlRunStyle(C, Style);
       if (N == u"p" || N == u"div" || N == u"tr") {
         Builder.SoftBreak();
-        XmlWalkRich(C, St, Builder);
+        WalkRich(C, St, Builder, List);
         Builder.EndPara();
+      } else if (N == u"li") {
+        // A paragraph like p; in a list it starts with the list's marker, so that items
+        // neither run together nor lose their numbers.
+        Builder.SoftBreak();
+        if (List) Builder.AddText(ListMarker(*List), St);
+        WalkRich(C, St, Builder, List);
+        Builder.EndPara();
+      } else if (N == u"ol" || N == u"ul") {
+        TListState Inner{N == u"ol"};
+        WalkRich(C, St, Builder, &Inner);
       } else if (N == u"br") {
         Builder.EndPara();
       } else if (N == u"td" || N == u"th") {
-        XmlWalkRich(C, St, Builder);
+        WalkRich(C, St, Builder, List);
         Builder.AddText(u"\t", St);
       } else if (N == u"image" || N == u"img") {
         // pictures in XML texts are not shown
       } else {
-        XmlWalkRich(C, St, Builder);
+        WalkRich(C, St, Builder, List);
       }
     } else if (Type == xntText || Type == xntCData) {
       std::u16string V;
@@ -137,6 +164,12 @@ void XmlWalkRich(const _xmlNode* Node, TRunStyle Style, TRichBuilder& Builder) {
         Builder.AddText(CollapseSpaces(V), Style);
     }
   }
+}
+
+} // namespace
+
+void XmlWalkRich(const _xmlNode* Node, TRunStyle Style, TRichBuilder& Builder) {
+  WalkRich(Node, Style, Builder, nullptr);
 }
 
 TRichParas XmlRich(const _xmlNode* Node) {
@@ -176,6 +209,7 @@ private:
                  TGaebItem* Parent, TItemList& List);
   void ParseItem(_xmlNode* Node, const std::u16string& Prefix, TGaebItem* Parent, TItemList& List);
   void ParseRemark(_xmlNode* Node, TGaebItem* Parent, TItemList& List);
+  void ParsePerfDescr(_xmlNode* Node, TGaebItem* Parent, TItemList& List);
   std::int32_t LevelLen(std::int32_t Level) const;
 
   std::vector<std::int32_t> FLens;
@@ -190,22 +224,101 @@ TGaebItem* NewItem(TGaebItemKind Kind, _xmlNode* Node, TGaebItem* Parent, TItemL
   return Item;
 }
 
-// Short and long text of a position or note. Some writers put OutlineText and
-// DetailTxt straight into Description, without CompleteText around them.
-void ReadTexts(_xmlNode* Node, TGaebItem& Item) {
-  _xmlNode* Description = XmlChild(Node, u"Description");
+// The text elements of a Description. Some writers put OutlineText and DetailTxt
+// straight into Description, without CompleteText around them.
+struct TDescriptionTexts {
+  _xmlNode* Outline = nullptr;
+  _xmlNode* Detail = nullptr;
+};
+
+TDescriptionTexts FindTexts(_xmlNode* Description) {
   _xmlNode* D = XmlChild(Description, u"CompleteText");
   if (!D) D = Description;
-  _xmlNode* Outline = XmlChild(D, u"OutlineText");
-  _xmlNode* Detail = XmlChild(D, u"DetailTxt");
-  // Some writers put flags such as <OutlTSA>No</OutlTSA> beside the text
-  // element; only OutlTxt is text, so it is read alone when it is there.
+  return {XmlChild(D, u"OutlineText"), XmlChild(D, u"DetailTxt")};
+}
+
+// The one-line short text of an OutlineText element. Some writers put flags such as
+// <OutlTSA>No</OutlTSA> beside the text element; only OutlTxt is text, so it is read
+// alone when it is there.
+std::u16string OutlinePlainText(_xmlNode* Outline) {
   _xmlNode* OutlineText = XmlChild(Outline, u"OutlTxt");
-  Item.Kurztext = ParasToPlainText(XmlRich(OutlineText ? OutlineText : Outline));
+  return ParasToPlainText(XmlRich(OutlineText ? OutlineText : Outline));
+}
+
+// Short and long text of a position or note.
+void ReadTexts(_xmlNode* Node, TGaebItem& Item) {
+  const TDescriptionTexts T = FindTexts(XmlChild(Node, u"Description"));
+  Item.Kurztext = OutlinePlainText(T.Outline);
   Item.KurztextOrig = Item.Kurztext;
-  Item.KurztextRaw = XmlNodeRaw(Outline);
-  Item.Langtext = XmlRich(Detail);
-  Item.LangtextRaw = XmlNodeRaw(Detail);
+  Item.KurztextRaw = XmlNodeRaw(T.Outline);
+  Item.Langtext = XmlRich(T.Detail);
+  Item.LangtextRaw = XmlNodeRaw(T.Detail);
+}
+
+TRichPara PlainPara(std::u16string Text, TRunStyle Style = {}) {
+  TRichPara P;
+  P.Runs.push_back(MakeRun(Text, Style));
+  return P;
+}
+
+// A Description that stands inside another text (a sub-description, an execution
+// description), read as a position reads its own: the short text as one line, then
+// the long text.
+TRichParas DescriptionParas(_xmlNode* Description) {
+  const TDescriptionTexts T = FindTexts(Description);
+  TRichParas Paras;
+  std::u16string Outline = OutlinePlainText(T.Outline);
+  if (!Outline.empty()) Paras.push_back(PlainPara(std::move(Outline)));
+  TRichParas Detail = XmlRich(T.Detail);
+  Paras.insert(Paras.end(), std::make_move_iterator(Detail.begin()),
+               std::make_move_iterator(Detail.end()));
+  return Paras;
+}
+
+// The text of a plain element as one line: white space folded, trimmed.
+std::u16string ChildLine(_xmlNode* Node, std::u16string_view Name) {
+  return ParasToPlainText(XmlRich(XmlChild(Node, Name)));
+}
+
+// The sub-descriptions of a position (the parts of a composite work, each with its own
+// text and quantity) follow its long text in file order, each as a block of its own.
+void AppendSubDescriptions(_xmlNode* Node, TGaebItem& Item) {
+  for (_xmlNode* C = XmlFirstChild(Node); C; C = XmlNextSibling(C)) {
+    if (XmlNodeType(C) != xntElement || !XmlLocalNameIs(C, u"SubDescr")) continue;
+    std::u16string Head = u"Unterbeschreibung";
+    const std::u16string No = ChildLine(C, u"SubDNo");
+    if (!No.empty()) Head += u" " + No;
+    TRichParas Block{PlainPara(std::move(Head), TRunStyle{rsBold})};
+    TRichParas Text = DescriptionParas(XmlChild(C, u"Description"));
+    Block.insert(Block.end(), std::make_move_iterator(Text.begin()),
+                 std::make_move_iterator(Text.end()));
+    double Qty = 0;
+    if (TryParseInvariantNumber(XmlChildText(C, u"Qty"), Qty) && Qty != 0) {
+      std::u16string Line = u"Menge: " + FormatQuantity(Qty);
+      const std::u16string QU = ChildLine(C, u"QU");
+      if (!QU.empty()) Line += u" " + QU;
+      Block.push_back(PlainPara(std::move(Line)));
+    }
+    AppendParas(Item.Langtext, Block);
+  }
+}
+
+// An additional text with both a title (OutlineAddText) and a body (DetailAddText) gives
+// the title in bold above the body, as the headings of GAEB 2000 files print. Many
+// writers repeat the title as the body's first paragraph; it is then not printed twice.
+TRichParas AddTextParas(_xmlNode* AddText) {
+  _xmlNode* Detail = XmlChild(AddText, u"DetailAddText");
+  if (!Detail) return XmlRich(AddText);
+  TRichParas Body = XmlRich(Detail);
+  TRichBuilder Builder;
+  XmlWalkRich(XmlChild(AddText, u"OutlineAddText"), TRunStyle{rsBold}, Builder);
+  TRichParas Title = Builder.Build();
+  if (Title.empty() ||
+      (!Body.empty() && ParasToPlainText({Body.front()}) == ParasToPlainText(Title)))
+    return Body;
+  Title.insert(Title.end(), std::make_move_iterator(Body.begin()),
+               std::make_move_iterator(Body.end()));
+  return Title;
 }
 
 // A file of another exchange phase (an invoice, say) holds no award and so no
@@ -272,8 +385,7 @@ std::unique_ptr<TGaebDoc> TXmlLoader::Load(const std::u16string& FileName) {
   for (_xmlNode* C = XmlFirstChild(A); C; C = XmlNextSibling(C)) {
     if (XmlNodeType(C) != xntElement || !XmlLocalNameIs(C, u"AddText")) continue;
     Doc->XmlAddTextRaw += XmlNodeRaw(C);
-    _xmlNode* D = XmlChild(C, u"DetailAddText");
-    AppendParas(Doc->Vorbemerkungen, XmlRich(D ? D : C));
+    AppendParas(Doc->Vorbemerkungen, AddTextParas(C));
   }
 
   _xmlNode* B = XmlChild(A, u"BoQ");
@@ -318,6 +430,8 @@ void TXmlLoader::ParseBody(_xmlNode* Node, const std::u16string& Prefix, std::in
       // Notes such as technical conditions also stand in the body itself,
       // outside any item list; they keep their place like any other note.
       ParseRemark(C, Parent, List);
+    } else if (XmlLocalNameIs(C, u"PerfDescr")) {
+      ParsePerfDescr(C, Parent, List);
     } else if (XmlLocalNameIs(C, u"Itemlist")) {
       for (_xmlNode* I = XmlFirstChild(C); I; I = XmlNextSibling(I)) {
         if (XmlNodeType(I) != xntElement) continue;
@@ -325,6 +439,8 @@ void TXmlLoader::ParseBody(_xmlNode* Node, const std::u16string& Prefix, std::in
           ParseItem(I, Prefix, Parent, List);
         else if (XmlLocalNameIs(I, u"Remark"))
           ParseRemark(I, Parent, List);
+        else if (XmlLocalNameIs(I, u"PerfDescr"))
+          ParsePerfDescr(I, Parent, List);
       }
     }
   }
@@ -358,11 +474,27 @@ void TXmlLoader::ParseItem(_xmlNode* Node, const std::u16string& Prefix, TGaebIt
     }
   }
   ReadTexts(Node, *Item);
+  AppendSubDescriptions(Node, *Item);
 }
 
 void TXmlLoader::ParseRemark(_xmlNode* Node, TGaebItem* Parent, TItemList& List) {
   TGaebItem* Item = NewItem(gkHinweis, Node, Parent, List);
   ReadTexts(Node, *Item);
+}
+
+// An execution description: a text that several positions refer to by its number. It
+// stands as a note where the file has it, titled with its number and label.
+void TXmlLoader::ParsePerfDescr(_xmlNode* Node, TGaebItem* Parent, TItemList& List) {
+  TGaebItem* Note = NewItem(gkHinweis, Node, Parent, List);
+  Note->Kurztext = u"Ausführungsbeschreibung";
+  for (std::u16string_view Name : {u"PerfNo", u"PerfLbl"}) {
+    const std::u16string Part = ChildLine(Node, Name);
+    if (!Part.empty()) Note->Kurztext += u" " + Part;
+  }
+  Note->KurztextOrig = Note->Kurztext;
+  for (_xmlNode* C = XmlFirstChild(Node); C; C = XmlNextSibling(C))
+    if (XmlNodeType(C) == xntElement && XmlLocalNameIs(C, u"Description"))
+      AppendParas(Note->Langtext, DescriptionParas(C));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers shared by the RTF and field-text tests: a compact, readable dump of
+// Helpers shared by the RTF, field-text and DA XML tests: a compact, readable dump of
 // a paragraph list so whole results can be compared in one string.
 
 #include <cstdio>

@@ -2,7 +2,8 @@
 // they hold none, are refused; GAEB 90 files are refused, GAEB 2000 files reach
 // their own reader. The expected
 // counts and totals were taken from the files with a separate script (area,
-// position and note elements under Award/BoQ/BoQBody; totals as the sum of
+// position and note elements under Award/BoQ/BoQBody, execution descriptions
+// counting as notes; totals as the sum of
 // quantity times unit price rounded to cents, else the stated total, without
 // contingency positions without total and alternative positions), the single
 // values by reading the files.
@@ -76,29 +77,29 @@ const TRow Rows[] = {
     {"ddrews-testdata/Flechtingen GS AA.x83", 41, 585, 24, 0, 0},
     {"ddrews-testdata/LV_Los01.X83", 3, 13, 1, 0, 0},
     {"ddrews-testdata/LV_Los02.X83", 24, 121, 9, 0, 0},
-    {"gaeb-musterdateien/Musterdatei_2004-001.X81", 22, 77, 13, 8, 0},
-    {"gaeb-musterdateien/Musterdatei_2004-001.X83", 22, 77, 13, 8, 0},
-    {"gaeb-musterdateien/Musterdatei_2004-001.X84", 22, 77, 0, 0, 1421028737.79},
-    {"gaeb-musterdateien/Musterdatei_2004-001.X86", 22, 77, 13, 8, 1421025604.79},
+    {"gaeb-musterdateien/Musterdatei_2004-001.X81", 22, 77, 14, 8, 0},
+    {"gaeb-musterdateien/Musterdatei_2004-001.X83", 22, 77, 14, 8, 0},
+    {"gaeb-musterdateien/Musterdatei_2004-001.X84", 22, 77, 1, 0, 1421028737.79},
+    {"gaeb-musterdateien/Musterdatei_2004-001.X86", 22, 77, 14, 8, 1421025604.79},
     {"gaeb-musterdateien/Musterdatei_2004-002.X86", 0, 10, 0, 2, 22847.43},
     {"gaeb-musterdateien/Musterdatei_2004-003.X86", 682, 2560, 0, 0, 2560000.00},
-    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X81", 22, 68, 14, 8, 0},
-    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X83", 22, 68, 14, 8, 0},
-    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X84", 22, 68, 1, 0, 1421028509.79},
-    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X86", 22, 68, 14, 8, 1421025501.79},
-    {"gaeb-musterdateien/Musterdatei_3.1_2008-001b.X83", 22, 68, 14, 8, 0},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X81", 22, 68, 15, 8, 0},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X83", 22, 68, 15, 8, 0},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X84", 22, 68, 2, 0, 1421028509.79},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X86", 22, 68, 15, 8, 1421025501.79},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001b.X83", 22, 68, 15, 8, 0},
     {"gaeb-musterdateien/Musterdatei_3.1_2008-002.X86", 0, 10, 0, 2, 22847.43},
     {"gaeb-musterdateien/Musterdatei_3.1_2008-003.X86", 682, 2560, 0, 0, 2560000.00},
     {"gaeb-musterdateien/Musterdatei_3.1_2008-004.X83", 2, 9, 1, 0, 0},
     {"gaeb-musterdateien/Musterdatei_3.1_2008-004.X86", 2, 9, 1, 0, 10800.00},
-    {"gaeb-musterdateien/aus-dem-handbuch_gaebxml30.x83", 5, 26, 1, 9, 0},
-    {"gaeb-musterdateien/aus-dem-handbuch_gaebxml31.x83", 5, 26, 1, 9, 0},
+    {"gaeb-musterdateien/aus-dem-handbuch_gaebxml30.x83", 5, 26, 2, 9, 0},
+    {"gaeb-musterdateien/aus-dem-handbuch_gaebxml31.x83", 5, 26, 2, 9, 0},
     {"gaeb-php/boq.x83", 3, 6, 0, 2, 0},
     {"gaeb-php/components.x84", 1, 2, 0, 0, 500.00},
     {"gaeb-php/confirmation.x87", 1, 2, 0, 0, 3475.00},
     {"gaeb-php/contract.x86", 1, 2, 0, 0, 3475.00},
     {"gaeb-php/description.x80", 1, 2, 0, 0, 0},
-    {"gaeb-php/markup.x83", 2, 2, 1, 0, 0},
+    {"gaeb-php/markup.x83", 2, 2, 2, 0, 0},
     {"gaeb-php/minimal.x83", 0, 0, 0, 0, 0},
     {"gaeb-php/nachtrag.x86", 3, 4, 0, 0, 4575.00},
     {"gaeb-php/nonconforming.x83", 0, 1, 0, 0, 0},

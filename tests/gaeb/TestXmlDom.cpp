@@ -153,6 +153,29 @@ TEST(XmlRich, ParagraphsBreaksTablesAndWhiteSpace) {
   EXPECT_EQ(ParasToPlainText(XmlRich(nullptr)), u"");
 }
 
+TEST(XmlRich, ListItemsAreParagraphsWithTheirMarkers) {
+  struct {
+    const char* Xml;
+    const char* Want;
+  } Cases[] = {
+      {"<t><ol><li>a</li><li>b</li></ol></t>", "{}1. a|{}2. b"},
+      {"<t><ul>\n  <li>a</li>\n  <!-- c --><li>b</li>\n</ul></t>", "{}\u2022 a|{}\u2022 b"},
+      {"<t><OL><LI>a</LI></OL></t>", "{}1. a"},
+      // each list counts its own items, a nested one too; the paragraph end of the item
+      // around a nested list leaves an empty line, as a p around a p does
+      {"<t><ol><li>a<ol><li>x</li><li>y</li></ol></li><li>b<ul><li>z</li></ul></li></ol>"
+       "<ol><li>c</li></ol></t>",
+       "{}1. a|{}1. x|{}2. y||{}2. b|{}\u2022 z||{}1. c"},
+      // the marker takes the item's style, the content its own
+      {"<t><ol><li style='font-weight:bold'>a</li><li><b>b</b></li></ol></t>", "{b}1. a|{}2. {b}b"},
+      // an item ends the paragraph before it and the one it is in
+      {"<t><p>vor<ul><li>a</li></ul>nach</p></t>", "{}vor|{}\u2022 a|{}nach"},
+      // outside a list an item is a plain paragraph
+      {"<t><li>a</li><li>b</li></t>", "{}a|{}b"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(RichOf(C.Xml), C.Want) << C.Xml;
+}
+
 TEST(XmlLoad, ParseErrorsCarryParserMessageAndLine) {
   struct {
     const char* Xml;

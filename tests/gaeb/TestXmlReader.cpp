@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RtfTestUtil.h"
 #include "TestFiles.h"
 #include "gaeb/GaebCodepage.h"
 #include "gaeb/GaebReader.h"
@@ -9,6 +10,7 @@
 #include "gaeb/XmlDom.h"
 
 using namespace quendal;
+using quendal::test::DumpParas;
 using quendal::test::ReadAll;
 using quendal::test::TTempDir;
 
@@ -85,12 +87,8 @@ TEST(XmlReader, HeaderData) {
   EXPECT_EQ(Doc->LVBez, u"Rohbau");
   EXPECT_EQ(Doc->LVDatum, u"07.01.2019");
   EXPECT_EQ(Doc->Lens, (std::vector<std::int32_t>{2, 0, 4}));
-  // Two blocks: the detail text only of the first, the whole second one.
-  ASSERT_EQ(Doc->Vorbemerkungen.size(), 4u);
-  EXPECT_EQ(Doc->Vorbemerkungen[0].PlainText(), u"Erste");
-  EXPECT_EQ(Doc->Vorbemerkungen[1].PlainText(), u"Zweite");
-  EXPECT_TRUE(Doc->Vorbemerkungen[2].Runs.empty());
-  EXPECT_EQ(Doc->Vorbemerkungen[3].PlainText(), u"Ganz fett");
+  // Two blocks: the first one's title in bold above its detail text, the whole second one.
+  EXPECT_EQ(DumpParas(Doc->Vorbemerkungen), "[b:Titel]\n[Erste]\n[Zweite]\n\n[Ganz ][b:fett]");
   EXPECT_EQ(U8(Doc->XmlAddTextRaw).rfind("<AddText>", 0), 0u);
   EXPECT_NE(U8(Doc->XmlAddTextRaw).find("</AddText><addtext>"), std::string::npos);
   EXPECT_TRUE(Doc->Items.empty());
@@ -447,4 +445,75 @@ TEST(XmlReader, FilesWithoutABillAreRefused) {
   auto Doc = LoadText("<GAEB><Award><DP>83</DP></Award></GAEB>");
   EXPECT_EQ(Doc->DP, u"83");
   EXPECT_TRUE(Doc->Items.empty());
+}
+
+TEST(XmlReader, SubDescriptionsFollowTheLongText) {
+  auto Doc = LoadDaXmlFile(Utf8ToUtf16(XmlData + "sub-descriptions.x83"));
+  ASSERT_EQ(Doc->Items.size(), 1u);
+  const auto& Positions = Doc->Items[0]->Children;
+  ASSERT_EQ(Positions.size(), 2u);
+  // Each block in file order: its number in bold, the short text as one line, the long text,
+  // and the quantity only where one other than zero is stated (the unit is left out with it).
+  EXPECT_EQ(DumpParas(Positions[0]->Langtext),
+            "[Trennwand herstellen.]\n[Ausführung wie folgt:]\n"
+            "\n[b:Unterbeschreibung 1]\n[Unterkonstruktion]\n[aus Stahlblechprofilen,]\n"
+            "[i:als Einfachständerwerk.]\n"
+            "\n[b:Unterbeschreibung 2]\n[Dämmschicht]\n[Mineralwolle, 40 mm.]\n[Menge: 1.234,500 m2]\n"
+            "\n[b:Unterbeschreibung 3]\n[Gipskartonplatten beidseitig.]\n[Menge: 0,250]");
+  // The position's own fields are untouched by its parts.
+  EXPECT_EQ(Positions[0]->Kurztext, u"Trennwand");
+  EXPECT_DOUBLE_EQ(Positions[0]->Menge, 50);
+  EXPECT_EQ(Positions[0]->ME, u"m2");
+  EXPECT_EQ(U8(Positions[0]->LangtextRaw).find("SubDescr"), std::string::npos);
+  EXPECT_EQ(DumpParas(Positions[1]->Langtext), "[Türöffnung ausbilden.]");
+
+  // A sub-description without a number or text still shows where it stands.
+  auto Bare = LoadText(WithBody("<Itemlist><Item RNoPart='1'><SubDescr><Qty>2</Qty>"
+                                "<QU>St</QU></SubDescr></Item></Itemlist>"));
+  EXPECT_EQ(DumpParas(Bare->Items[0]->Langtext), "[b:Unterbeschreibung]\n[Menge: 2,000 St]");
+}
+
+TEST(XmlReader, ExecutionDescriptionsBecomeNotes) {
+  auto Doc = LoadDaXmlFile(Utf8ToUtf16(XmlData + "perf-descriptions.x83"));
+  ASSERT_EQ(Doc->Items.size(), 2u);
+  // Straight in the body, before the first area: only its label, folded to one line.
+  const TGaebItem& Top = *Doc->Items[0];
+  EXPECT_EQ(Top.Kind, gkHinweis);
+  EXPECT_EQ(Top.Parent, nullptr);
+  EXPECT_EQ(Top.OZ, u"");
+  EXPECT_EQ(Top.Kurztext, u"Ausführungsbeschreibung Für alle Beschichtungen");
+  EXPECT_EQ(Top.KurztextOrig, Top.Kurztext);
+  EXPECT_EQ(DumpParas(Top.Langtext), "[Untergrund prüfen.]");
+  EXPECT_NE(Top.XmlSource, nullptr);
+
+  // In an item list, at its place between the positions, under the area.
+  const TGaebItem& Area = *Doc->Items[1];
+  ASSERT_EQ(Area.Children.size(), 3u);
+  const TGaebItem& Note = *Area.Children[0];
+  EXPECT_EQ(Note.Kind, gkHinweis);
+  EXPECT_EQ(Note.Parent, &Area);
+  EXPECT_EQ(Note.OZ, u"");
+  EXPECT_EQ(Note.Kurztext, u"Ausführungsbeschreibung 1003 Erneuerungsbeschichtung");
+  EXPECT_FALSE(Note.HasMenge || Note.HasEP || Note.HasGP);
+  EXPECT_EQ(DumpParas(Note.Langtext),
+            "[Erneuerung außen]\n[Erneuerungsbeschichtung]\n[im Außenbereich.]\n"
+            "\n[Schlussbeschichtung]\n[Schlussbeschichtung mit ][b:Lackfarbe][.]");
+  EXPECT_EQ(Area.Children[1]->Kind, gkPosition);
+  EXPECT_EQ(Area.Children[1]->OZ, u"01.0010");
+  EXPECT_EQ(Area.Children[2]->Kurztext, u"Ausführungsbeschreibung 1004");
+  EXPECT_TRUE(Area.Children[2]->Langtext.empty());
+  // Notes count nothing.
+  EXPECT_DOUBLE_EQ(Doc->Total(), 0);
+}
+
+TEST(XmlReader, AdditionalTextsKeepTheirTitles) {
+  auto Doc = LoadDaXmlFile(Utf8ToUtf16(XmlData + "addtext-titles.x83"));
+  // A title in bold above its body; a body that opens with the title gives it once; an
+  // empty title adds nothing; without a body the whole text counts, as before.
+  EXPECT_EQ(DumpParas(Doc->Vorbemerkungen),
+            "[b:Allgemeine Vertragsbestimmungen]\n[0 Hinweise]\n[Es gilt die VOB/C.]\n"
+            "\n[b:Handlungsleitlinie für ][bi:Fremdfirmen ]\n[auf dem Schulgelände]\n"
+            "\n[b:Struktur des Verzeichnisses]\n[Das LV hat zwei Ebenen.]\n"
+            "\n[Ohne Titel.]\n"
+            "\n[Nur ein Titel]");
 }
