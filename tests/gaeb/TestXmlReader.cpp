@@ -475,34 +475,32 @@ TEST(XmlReader, SubDescriptionsFollowTheLongText) {
 
 TEST(XmlReader, ExecutionDescriptionsBecomeNotes) {
   auto Doc = LoadDaXmlFile(Utf8ToUtf16(XmlData + "perf-descriptions.x83"));
-  ASSERT_EQ(Doc->Items.size(), 2u);
-  // Straight in the body, before the first area: only its label, folded to one line.
-  const TGaebItem& Top = *Doc->Items[0];
-  EXPECT_EQ(Top.Kind, gkHinweis);
-  EXPECT_EQ(Top.Parent, nullptr);
-  EXPECT_EQ(Top.OZ, u"");
-  EXPECT_EQ(Top.Kurztext, u"Ausführungsbeschreibung Für alle Beschichtungen");
-  EXPECT_EQ(Top.KurztextOrig, Top.Kurztext);
-  EXPECT_EQ(DumpParas(Top.Langtext), "[Untergrund prüfen.]");
-  EXPECT_NE(Top.XmlSource, nullptr);
-
-  // In an item list, at its place between the positions, under the area.
-  const TGaebItem& Area = *Doc->Items[1];
-  ASSERT_EQ(Area.Children.size(), 3u);
-  const TGaebItem& Note = *Area.Children[0];
-  EXPECT_EQ(Note.Kind, gkHinweis);
-  EXPECT_EQ(Note.Parent, &Area);
-  EXPECT_EQ(Note.OZ, u"");
-  EXPECT_EQ(Note.Kurztext, u"Ausführungsbeschreibung 1003 Erneuerungsbeschichtung");
-  EXPECT_FALSE(Note.HasMenge || Note.HasEP || Note.HasGP);
-  EXPECT_EQ(DumpParas(Note.Langtext),
-            "[Erneuerung außen]\n[Erneuerungsbeschichtung]\n[im Außenbereich.]\n"
-            "\n[Schlussbeschichtung]\n[Schlussbeschichtung mit ][b:Lackfarbe][.]");
-  EXPECT_EQ(Area.Children[1]->Kind, gkPosition);
-  EXPECT_EQ(Area.Children[1]->OZ, u"01.0010");
-  EXPECT_EQ(Area.Children[2]->Kurztext, u"Ausführungsbeschreibung 1004");
-  EXPECT_TRUE(Area.Children[2]->Langtext.empty());
-  // Notes count nothing.
+  // Each item in document order: kind, number, short text and long text.
+  std::vector<std::string> Got;
+  auto Add = [&](const TGaebItem& I, const TGaebItem* Parent) {
+    EXPECT_EQ(I.Parent, Parent);
+    EXPECT_EQ(I.KurztextOrig, I.Kurztext);
+    EXPECT_NE(I.XmlSource, nullptr);
+    const char* Kind = I.Kind == gkHinweis ? "note" : I.Kind == gkBereich ? "area" : "position";
+    Got.push_back(std::string(Kind) + " " + U8(I.OZ) + "|" + U8(I.Kurztext) + "|" +
+                  DumpParas(I.Langtext));
+  };
+  for (const auto& Top : Doc->Items) {
+    Add(*Top, nullptr);
+    for (const auto& C : Top->Children) Add(*C, Top.get());
+  }
+  // Straight in the body or in an item list, each stays at its place; the label is folded
+  // to one line, empty parts are left out of the title, every Description adds a block.
+  EXPECT_EQ(Got, (std::vector<std::string>{
+                     "note |Ausführungsbeschreibung Für alle Beschichtungen|[Untergrund prüfen.]",
+                     "area 01|Malerarbeiten|",
+                     "note |Ausführungsbeschreibung 1003 Erneuerungsbeschichtung|"
+                     "[Erneuerung außen]\n[Erneuerungsbeschichtung]\n[im Außenbereich.]\n"
+                     "\n[Schlussbeschichtung]\n[Schlussbeschichtung mit ][b:Lackfarbe][.]",
+                     "position 01.0010|Gartenbank beschichten|",
+                     "note |Ausführungsbeschreibung 1004|"}));
+  // Notes carry no amounts.
+  EXPECT_FALSE(Doc->Items[1]->Children[0]->HasMenge);
   EXPECT_DOUBLE_EQ(Doc->Total(), 0);
 }
 

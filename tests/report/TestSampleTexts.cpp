@@ -1,7 +1,9 @@
 // What real bills hold reaches the PDF: for sample bills whose notes stand straight in a bill
-// body, whose short texts stand straight in Description, whose area titles stand under BezTx or
-// whose preliminary remarks stand under TextRTF, and for small files of each of these shapes,
-// the texts read back from the PDF by pdftotext appear in document order.
+// body, whose short texts stand straight in Description, whose area titles stand under BezTx,
+// whose preliminary remarks stand under TextRTF, whose positions have sub-descriptions, whose
+// item lists hold execution descriptions, whose additional texts have titles or whose texts
+// hold lists, and for small files of each of these shapes, the texts read back from the PDF by
+// pdftotext appear in document order, and texts that would show something lost do not appear.
 
 #include <gtest/gtest.h>
 
@@ -23,7 +25,20 @@ struct TSampleTexts {
   bool Sample;               // in the public samples, else among the test data
   const char* File;
   std::vector<std::string> Texts;  // in document order
+  std::vector<std::string> Absent = {};  // nowhere in the text
 };
+
+// The titles of the preliminary remarks of the 1561 bills, each with the start of its body.
+const std::vector<std::string> Titles1561 = {
+    "Vorbemerkungen", "Allgemeine Technische Vertragsbestimmungen (ATV) DIN 18299 0 Hinweise",
+    "Handlungsleitlinie für Handwerker und Fremdfirmen auf dem Schulgelände der Aicher-Scholl-Schule",
+    "Adressen der Planungsbeteiligten Bauherr:"};
+std::vector<std::string> With(std::vector<std::string> A, const std::vector<std::string>& B) {
+  A.insert(A.end(), B.begin(), B.end());
+  return A;
+}
+const std::vector<std::string> TitlesZtv1561 =
+    With(Titles1561, {"Zusätzliche Technische Vertragsbedingungen (ZTV) 1. Ausführungsgrundlage"});
 
 const TSampleTexts Cases[] = {
     {"BodyRemarksFixture", false, "xml/body-remarks.x83",
@@ -55,12 +70,56 @@ const TSampleTexts Cases[] = {
      {"Vorbemerkungen", "1.0 Angaben zur Baustelle", "Das Schulgelände der Grundschule Flechtingen",
       "Absperrzaun herst., vorh., entf."}},
     {"Musterdatei31X86", true, "gaeb-musterdateien/Musterdatei_3.1_2008-001.X86",
-     {"Hinweis Hauptgruppe 1", "Dies ist ein Hinweis für die Hauptgruppe 1.",
-      "Hinweis zum Bereich 1.10 mit TE Bieter", "Hinweise zum Abschnitt 1.10.10",
-      "Hinweise zum Abschnitt 1.20"}},
+     {"Vertragliche Regelungen oder Ähnliches Hier folgen einige Textelemente",
+      "ist, bevor der nächste Absatz beginnt. • Diese Texte sind als Aufzählungen dargestellt.",
+      "1. Diese Texte sind als Nummerierungen dargestellt",
+      "2. Diese Texte sind als Nummerierungen dargestellt",
+      "3. Diese Texte sind als Nummerierungen dargestellt", "Hinweis Hauptgruppe 1",
+      "Dies ist ein Hinweis für die Hauptgruppe 1.", "Hinweis zum Bereich 1.10 mit TE Bieter",
+      "Hinweise zum Abschnitt 1.10.10",
+      "Ausführung wie folgt: Unterbeschreibung 1 Unterkonstruktion verz.Stahlblech Unterkonstruktion",
+      "Unterbeschreibung 2 Dämmschicht", "Unterbeschreibung 3 Beplankung,beids. GKF 12,5 mm",
+      "Ausführungsbeschreibung 1003 Erneuerungsbeschichtung der Garteneinrichtungen "
+      "Erneuerungsbesch außen allseitig Erneuerungsbeschichtung im Außenbereich.",
+      "Schlußbeschichtung für Untergrund aus Holz", "1.10.16.0010 Gartentisch Holz",
+      "Hinweise zum Abschnitt 1.20"},
+     {"Vertragliche Regelungen oder Ähnliches Vertragliche Regelungen oder Ähnliches"}},
+    {"Zimmerer1561Xml", true, "ddrews-testdata/1561 - 03_ZIMMERERARBEITEN.X83", TitlesZtv1561},
+    {"Rohbau1561Xml", true, "ddrews-testdata/1561 - 02_ROHBAUARBEITEN.X83", TitlesZtv1561},
+    {"Flachdach1561Xml", true, "ddrews-testdata/1561 - 07_FLACHDACHABDICHTUNGSARBEITEN.X83",
+     TitlesZtv1561},
+    {"Geruestbau1561Xml", true, "ddrews-testdata/1561 - 08_GERÜSTBAUARBEITEN.X83", Titles1561},
+    {"Fensterbau1561Xml", true, "ddrews-testdata/1561 - 09_FENSTERBAUARBEITEN.X83", Titles1561},
+    {"SubDescriptionsFixture", false, "xml/sub-descriptions.x83",
+     {"Trockenbau", "Ausführung wie folgt: Unterbeschreibung 1 Unterkonstruktion",
+      "als Einfachständerwerk. Unterbeschreibung 2 Dämmschicht Mineralwolle, 40 mm.",
+      "Menge: 1.234,500 m2 Unterbeschreibung 3 Gipskartonplatten beidseitig. Menge: 0,250",
+      "Türöffnung"},
+     {"Menge: 0,000"}},
+    {"ExecutionDescriptionsFixture", false, "xml/perf-descriptions.x83",
+     {"Ausführungsbeschreibung Für alle Beschichtungen Untergrund prüfen.", "Malerarbeiten",
+      "Ausführungsbeschreibung 1003 Erneuerungsbeschichtung Erneuerung außen",
+      "im Außenbereich. Schlussbeschichtung Schlussbeschichtung mit Lackfarbe.",
+      "Gartenbank beschichten", "Ausführungsbeschreibung 1004"}},
+    {"AddTextTitlesFixture", false, "xml/addtext-titles.x83",
+     {"Vorbemerkungen", "Allgemeine Vertragsbestimmungen 0 Hinweise",
+      "Handlungsleitlinie für Fremdfirmen auf dem Schulgelände",
+      "Struktur des Verzeichnisses Das LV hat zwei Ebenen.", "Ohne Titel.", "Nur ein Titel",
+      "Baustelle einrichten"},
+     {"Struktur des Verzeichnisses Struktur des Verzeichnisses"}},
+    {"ListsFixture", false, "xml/lists.x83",
+     {"Die Taglohnscheine müssen angeben: • Name des Mitarbeiters • Lohngruppe laut Tarif",
+      "Attika abdichten, bestehend aus: 1. Wärmedämmung der Auskragung 2. Randkeil • aus EPS "
+      "• 10 * 10 cm 3. Kanthölzer 1. Neue Zählung"}},
     {"Systori25144280", true, "systori/25144280.x83", {"Hinweistext zum Bauablauf"}},
     {"SystoriDach", true, "systori/Dachabdichtungsarbeiten.x83",
-     {"ATV - Allgemeine Technische Vorbemerkungen", "1. Allgemeines / Lage und Situation der Baustelle"}},
+     {"ATV - Allgemeine Technische Vorbemerkungen", "1. Allgemeines / Lage und Situation der Baustelle",
+      "• Vor- und Zunahme des Mitarbeiters • Lohngruppe laut Tarif",
+      "1. Gebäudeschnitte verkleinert auf DIN A4 2. Dachaufsicht verkleinert auf DIN A4",
+      "der waagrechten Auskragung 2. Randkeil aus EPS 10 * 10 cm", "Kanthölzer 4. Attikabohle",
+      "WDVS überstehen) 5. 1. und 2. Lage der Abdichtung"},
+     {"AuskragungRandkeil", "KanthölzerAttikabohle", "überstehen)1. und 2. Lage",
+      "MitarbeitersLohngruppe"}},
     {"SystoriGaeb", true, "systori/gaeb.x83", {"Allgemeine Baubeschreibung", "Herschelbad"}},
     {"SystoriGaeb2", true, "systori/gaeb2.x83",
      {"Allgemeine Technische Vertragsbedingungen für Bauleistungen (ATV)",
@@ -97,6 +156,8 @@ TEST_P(SampleTexts, AppearInDocumentOrder) {
     }
     Pos = Found + Want.size();
   }
+  for (const std::string& Lost : C.Absent)
+    EXPECT_EQ(Text.find(Lost), std::string::npos) << "„" << Lost << "“ in " << C.File;
 }
 
 INSTANTIATE_TEST_SUITE_P(Bills, SampleTexts, ::testing::ValuesIn(Cases),
