@@ -482,8 +482,9 @@ void TXmlLoader::ParseRemark(_xmlNode* Node, TGaebItem* Parent, TItemList& List)
   ReadTexts(Node, *Item);
 }
 
-// An execution description: a text that several positions refer to by its number. It
-// stands as a note where the file has it, titled with its number and label.
+// An execution description: how the work of the positions around it is carried out,
+// under a number they refer to. It stands as a note where the file has it, titled with
+// its number and label.
 void TXmlLoader::ParsePerfDescr(_xmlNode* Node, TGaebItem* Parent, TItemList& List) {
   TGaebItem* Note = NewItem(gkHinweis, Node, Parent, List);
   Note->Kurztext = u"Ausführungsbeschreibung";
