@@ -64,3 +64,39 @@ TEST(ExportTarget, NeverTheBillItself) {
     EXPECT_EQ(RunCommand("qpdf --check " + Quote(T / "kopie.pdf"), Out), 0) << Out;
   }
 }
+
+// A bill that an editor or a sync client replaced after it was loaded (a new version renamed
+// over it, a new file) is still the bill to the user: a PDF to its name is refused, given as
+// it was or through a link to its folder, and the new version keeps its bytes.
+TEST(ExportTarget, NeverTheBillReplacedAfterLoading) {
+  for (const std::string Fixture : {"priced.p83", "unpriced.x83"}) {
+    SCOPED_TRACE(Fixture);
+    TTempDir T;
+    fs::create_directories(T / "lv");
+    fs::create_symlink("lv", T / "ordner");
+    const fs::path Bill = T / "lv" / Fixture;
+    fs::copy_file(fs::path(QUENDAL_TEST_DATA) / "app" / Fixture, Bill);
+    const auto Doc = OpenGaebFile(Utf8ToUtf16(Bill.string()));
+    fs::copy_file(Bill, T / "lv" / "neu.tmp");
+    std::ofstream(T / "lv" / "neu.tmp", std::ios::app) << "\n";
+    fs::rename(T / "lv" / "neu.tmp", Bill);
+    const std::string Bytes = ReadAll(Bill);
+    for (const fs::path& Target : {Bill, T / "ordner" / Fixture}) {
+      SCOPED_TRACE(Target.string());
+      const std::u16string Name = Utf8ToUtf16(Target.string());
+      try {
+        ExportPdf(*Doc, Name, Utf8ToUtf16(Fixture), false);
+        ADD_FAILURE() << "the new version was overwritten";
+      } catch (const EFCreateError& E) {
+        ADD_FAILURE() << "refused as a file that cannot be created: " << E.what();
+      } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), u"Die PDF-Datei \u201E" + Name +
+                                   u"\u201C ist die GAEB-Datei, aus der sie erzeugt wird, und wird "
+                                   u"nicht überschrieben. Bitte wählen Sie einen anderen Namen für "
+                                   u"die PDF-Datei.");
+      }
+      EXPECT_EQ(ReadAll(Bill), Bytes);
+      EXPECT_EQ(Entries(T / "lv"), std::set<std::string>{Fixture}) << "nothing written";
+    }
+  }
+}
