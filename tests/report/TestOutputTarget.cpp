@@ -24,6 +24,22 @@ std::set<std::string> Entries(const fs::path& Dir) {
   return Names;
 }
 
+// Exporting Doc to Target is refused as the bill itself, with the message the user reads.
+void ExpectRefusedAsTheBill(const TGaebDoc& Doc, const fs::path& Target) {
+  const std::u16string Name = Utf8ToUtf16(Target.string());
+  try {
+    ExportPdf(Doc, Name, u"angebot.pdf", false);
+    ADD_FAILURE() << "the bill was overwritten";
+  } catch (const EFCreateError& E) {
+    ADD_FAILURE() << "refused as a file that cannot be created: " << E.what();
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), u"Die PDF-Datei \u201E" + Name +
+                               u"\u201C ist die GAEB-Datei, aus der sie erzeugt wird, und wird "
+                               u"nicht überschrieben. Bitte wählen Sie einen anderen Namen für "
+                               u"die PDF-Datei.");
+  }
+}
+
 } // namespace
 
 TEST(ExportTarget, NeverTheBillItself) {
@@ -40,18 +56,7 @@ TEST(ExportTarget, NeverTheBillItself) {
     const std::set<std::string> Before = Entries(T.Path());
     for (const fs::path& Target : {Bill, T / "verweis.pdf", T / "hart.pdf"}) {
       SCOPED_TRACE(Target.string());
-      const std::u16string Name = Utf8ToUtf16(Target.string());
-      try {
-        ExportPdf(*Doc, Name, u"angebot.pdf", false);
-        ADD_FAILURE() << "the bill was overwritten";
-      } catch (const EFCreateError& E) {
-        ADD_FAILURE() << "refused as a file that cannot be created: " << E.what();
-      } catch (const Exception& E) {
-        EXPECT_EQ(E.Message(), u"Die PDF-Datei \u201E" + Name +
-                                   u"\u201C ist die GAEB-Datei, aus der sie erzeugt wird, und wird "
-                                   u"nicht überschrieben. Bitte wählen Sie einen anderen Namen für "
-                                   u"die PDF-Datei.");
-      }
+      ExpectRefusedAsTheBill(*Doc, Target);
       EXPECT_EQ(ReadAll(Bill), Bytes);
       EXPECT_TRUE(fs::is_symlink(T / "verweis.pdf"));
       EXPECT_EQ(Entries(T.Path()), Before) << "nothing written";
@@ -83,18 +88,7 @@ TEST(ExportTarget, NeverTheBillReplacedAfterLoading) {
     const std::string Bytes = ReadAll(Bill);
     for (const fs::path& Target : {Bill, T / "ordner" / Fixture}) {
       SCOPED_TRACE(Target.string());
-      const std::u16string Name = Utf8ToUtf16(Target.string());
-      try {
-        ExportPdf(*Doc, Name, Utf8ToUtf16(Fixture), false);
-        ADD_FAILURE() << "the new version was overwritten";
-      } catch (const EFCreateError& E) {
-        ADD_FAILURE() << "refused as a file that cannot be created: " << E.what();
-      } catch (const Exception& E) {
-        EXPECT_EQ(E.Message(), u"Die PDF-Datei \u201E" + Name +
-                                   u"\u201C ist die GAEB-Datei, aus der sie erzeugt wird, und wird "
-                                   u"nicht überschrieben. Bitte wählen Sie einen anderen Namen für "
-                                   u"die PDF-Datei.");
-      }
+      ExpectRefusedAsTheBill(*Doc, Target);
       EXPECT_EQ(ReadAll(Bill), Bytes);
       EXPECT_EQ(Entries(T / "lv"), std::set<std::string>{Fixture}) << "nothing written";
     }
