@@ -113,30 +113,45 @@ const QString EnDash = QStringLiteral("\u2013");
 
 // What the status line and the error dialog say when the PDF file cannot be created. A missing
 // folder and a folder that may not be written to are named, as the user can mend them by saving
-// elsewhere; for any other cause the likeliest one is a PDF still open in another program.
-void CreateErrorTexts(TCreateCause Cause, const QString& PdfName, QString& Status, QString& Message) {
+// elsewhere; so is a name that stands for something the PDF must not or cannot replace, with
+// the reason the writer gives. For any other cause the likeliest one is a PDF still open in
+// another program.
+void CreateErrorTexts(const EFCreateError& E, const QString& PdfName, QString& Status, QString& Message) {
   const QString Folder = QStringLiteral("\u201E") + DirOf(PdfName) + QStringLiteral("\u201C");
+  const QString Name = QStringLiteral("\u201E") + NameOf(PdfName) + QStringLiteral("\u201C");
   const QString SaveElsewhere = QStringLiteral(
       " Bitte wählen Sie über \u201EGAEB-Datei öffnen \u2026\u201C einen anderen Ordner zum Speichern.");
+  const QString OtherName = QStringLiteral(
+      " Bitte wählen Sie über \u201EGAEB-Datei öffnen \u2026\u201C einen anderen Namen oder Ordner zum "
+      "Speichern.");
+  const QString Lead = QStringLiteral("PDF konnte nicht geschrieben werden \u2013 ");
   Message = QStringLiteral("Die PDF-Datei konnte nicht geschrieben werden:\n") + PdfName + QStringLiteral("\n\n");
-  switch (Cause) {
+  switch (E.Cause()) {
   case ccNoFolder:
-    Status = QStringLiteral("PDF konnte nicht geschrieben werden \u2013 der Ordner ") + Folder +
-             QStringLiteral(" existiert nicht.");
+    Status = Lead + QStringLiteral("der Ordner ") + Folder + QStringLiteral(" existiert nicht.");
     Message += QStringLiteral("Der Ordner ") + Folder + QStringLiteral(" existiert nicht.") + SaveElsewhere;
     break;
   case ccNoAccess:
-    Status = QStringLiteral("PDF konnte nicht geschrieben werden \u2013 keine Schreibberechtigung für den "
-                            "Ordner ") +
-             Folder + QStringLiteral(".");
+    Status = Lead + QStringLiteral("keine Schreibberechtigung für den Ordner ") + Folder + QStringLiteral(".");
     Message += QStringLiteral("In den Ordner ") + Folder +
                QStringLiteral(" darf nicht geschrieben werden (keine Schreibberechtigung oder "
                               "schreibgeschütztes Laufwerk).") +
                SaveElsewhere;
     break;
+  case ccNotAFile:
+    Status = Lead + Name + QStringLiteral(" ist keine gewöhnliche Datei.");
+    Message += Q(E.Reason()) + OtherName;
+    break;
+  case ccProtected:
+    Status = Lead + QStringLiteral("die Datei ") + Name + QStringLiteral(" ist schreibgeschützt.");
+    Message += Q(E.Reason()) + QStringLiteral(" Sie bleibt unverändert.") + OtherName;
+    break;
+  case ccLink:
+    Status = Lead + QStringLiteral("der Verknüpfung ") + Name + QStringLiteral(" wird nicht gefolgt.");
+    Message += Q(E.Reason()) + OtherName;
+    break;
   default:
-    Status = QStringLiteral(
-        "PDF konnte nicht geschrieben werden \u2013 ist die Datei noch in einem anderen Programm geöffnet?");
+    Status = Lead + QStringLiteral("ist die Datei noch in einem anderen Programm geöffnet?");
     Message += QStringLiteral("Bitte schließen Sie die Datei im PDF-Programm und versuchen Sie es erneut.");
     break;
   }
@@ -425,7 +440,7 @@ void TFrmMain::ProcessFile(const QString& FileName, bool AskSave) {
     ExportPdf(*Doc, PdfName.toStdU16String(), NameOf(FileName).toStdU16String(), chkFormular->isChecked());
   } catch (const EFCreateError& E) {
     QString Status, Message;
-    CreateErrorTexts(E.Cause(), PdfName, Status, Message);
+    CreateErrorTexts(E, PdfName, Status, Message);
     SetStatus(Status, false);
     ShowError(Message);
     return;

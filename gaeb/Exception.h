@@ -24,22 +24,29 @@ private:
 };
 
 // Why a PDF file could not be created, where the system says so: the user can mend a missing
-// folder or a folder that may not be written to, but only guess at anything else.
+// folder or a folder that may not be written to, choose another name where the name stands
+// for something that must not or cannot be replaced, but only guess at anything else.
 enum TCreateCause : std::uint8_t {
-  ccOther,    // anything else, a file held open by another program among it
-  ccNoFolder, // the folder does not exist (or a part of the path is no folder)
-  ccNoAccess  // the folder may not be written to, or its file system is read-only
+  ccOther,     // anything else, a file held open by another program among it
+  ccNoFolder,  // the folder does not exist (or a part of the path is no folder)
+  ccNoAccess,  // the folder may not be written to, or its file system is read-only
+  ccNotAFile,  // the name is a folder, a pipe, a device or a socket
+  ccProtected, // the file there is write-protected, or another user's that may not be replaced
+  ccLink       // the name is a symbolic link that is not followed: another user's, or a loop
 };
 
 // A PDF file that cannot be created (for example because another program holds it open).
+// Reason is the German sentence that says why, also part of the message.
 class EFCreateError : public Exception {
 public:
-  explicit EFCreateError(std::u16string Message, TCreateCause ACause = ccOther)
-      : Exception(std::move(Message)), FCause(ACause) {}
+  explicit EFCreateError(std::u16string Message, TCreateCause ACause = ccOther, std::u16string AReason = {})
+      : Exception(std::move(Message)), FCause(ACause), FReason(std::move(AReason)) {}
   TCreateCause Cause() const noexcept { return FCause; }
+  const std::u16string& Reason() const noexcept { return FReason; }
 
 private:
   TCreateCause FCause;
+  std::u16string FReason;
 };
 
 // Only inside a catch handler: raises the exception being handled again, our

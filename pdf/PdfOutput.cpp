@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 
 #include "gaeb/Exception.h"
 #include "gaeb/GaebCodepage.h"
@@ -22,31 +21,6 @@ int OpenRetrying(const char* Path, int Flags) {
   do Fd = ::open(Path, Flags | O_CLOEXEC, 0666);
   while (Fd < 0 && errno == EINTR);
   return Fd;
-}
-
-// The folder part of a path: "." for a bare name.
-std::string FolderOf(const std::string& Path) {
-  const std::size_t Slash = Path.rfind('/');
-  if (Slash == std::string::npos) return ".";
-  return Slash == 0 ? "/" : Path.substr(0, Slash);
-}
-
-// The file a chain of symbolic links ends at, whether that file exists or not; Path itself
-// when it is no link. Err is ELOOP for a chain that does not end.
-std::string FollowLinks(std::string Path, int& Err) {
-  Err = 0;
-  // The system's own bound on links followed in one path.
-  for (int Hop = 0; Hop <= 40; ++Hop) {
-    struct stat St {};
-    if (::lstat(Path.c_str(), &St) != 0 || !S_ISLNK(St.st_mode)) return Path;
-    char Buf[PATH_MAX];
-    const ssize_t N = ::readlink(Path.c_str(), Buf, sizeof Buf);
-    if (N <= 0 || N == ssize_t(sizeof Buf)) return Path;
-    const std::string To(Buf, std::size_t(N));
-    Path = To[0] == '/' ? To : FolderOf(Path) + "/" + To;
-  }
-  Err = ELOOP;
-  return Path;
 }
 
 // Eight hexadecimal digits that differ from save to save and from process to process.
@@ -96,35 +70,63 @@ void SyncFolder(const std::string& Folder) {
   ::close(Fd);
 }
 
+// Writes all of Bytes from the start of the file; false with errno set when it cannot.
+bool WriteWhole(int Fd, const std::vector<std::uint8_t>& Bytes) {
+  for (std::size_t Done = 0; Done < Bytes.size();) {
+    const ssize_t N = ::pwrite(Fd, Bytes.data() + Done, Bytes.size() - Done, off_t(Done));
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) {
+      if (N == 0) errno = EIO;
+      return false;
+    }
+    Done += std::size_t(N);
+  }
+  return true;
+}
+
+// Makes Fd hold exactly Bytes, on the disk; 0 or the errno of the step that failed. A file
+// system that cannot flush says EINVAL.
+int Replace(int Fd, const std::vector<std::uint8_t>& Bytes) {
+  if (!WriteWhole(Fd, Bytes) || ::ftruncate(Fd, off_t(Bytes.size())) != 0) return errno;
+  if (::fsync(Fd) != 0 && errno != EINVAL) return errno;
+  return 0;
+}
+
 } // namespace
 
 TPdfOutput::TPdfOutput(const std::u16string& FileName) : FName(FileName) {
   FTarget = Utf16ToUtf8(FileName);
-  if (FTarget.empty() || FTarget.find('\0') != std::string::npos) FailCreate(ENOENT);
+  if (FTarget.empty() || FTarget.find('\0') != std::string::npos) FailCreate(ENOENT, ccOther);
   // A symbolic link goes on pointing where it did; the file it names is the one written,
   // made where it does not exist yet.
-  int Err;
-  FTarget = FollowLinks(FTarget, Err);
-  if (Err != 0) FailCreate(Err);
+  const TLinkChain Chain = FollowLinks(FTarget);
+  if (Chain.End == leLoop) FailCreate(ELOOP, ccLink);
+  if (Chain.End == leForeign)
+    FailCreate(EACCES, ccLink,
+               u"Der Name ist eine symbolische Verknüpfung, die ein anderer Benutzer in einem "
+               u"gemeinsam genutzten Ordner angelegt hat; ihr wird aus Sicherheitsgründen nicht "
+               u"gefolgt.");
+  FTarget = Chain.Names.back();
   struct stat St {};
   const bool Exists = ::stat(FTarget.c_str(), &St) == 0;
-  if (Exists && S_ISDIR(St.st_mode)) FailCreate(EISDIR);
-  // A file the user may not write to stays refused, as when it was written in place.
-  if (Exists && ::access(FTarget.c_str(), W_OK) != 0) FailCreate(errno);
-  if (Exists && !S_ISREG(St.st_mode)) {
-    OpenInPlace();
-    return;
+  // Nothing but a regular file is replaced: a pipe would not even let the open return.
+  if (Exists && !S_ISREG(St.st_mode)) FailCreate(0, ccNotAFile, NotRegularReason(St.st_mode));
+  // A file the user may not write to stays refused, as when it was written in place. Checked
+  // with the rights the file operations use, not the rights of the user who started the
+  // program.
+  if (Exists && ::faccessat(AT_FDCWD, FTarget.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (errno == EACCES || errno == EPERM) FailProtected(St);
+    FailCreate(errno, errno == EROFS ? ccNoAccess : ccOther);
   }
   if (!OpenNew()) {
-    Err = errno;
+    const int Err = errno;
     // A folder that may not be written to can still hold a PDF that may: that one is written
-    // in place, as it always was, without the protection of a new file. A failed write
-    // leaves it part-written then.
+    // in place, as it always was, without the protection of a new file.
     if (Exists && (Err == EACCES || Err == EPERM)) {
       OpenInPlace();
       return;
     }
-    FailCreate(Err, true);
+    FailInFolder(Err);
   }
   // The new file keeps the access rights of the one it replaces.
   if (Exists) (void)::fchmod(FFd, St.st_mode & 07777);
@@ -136,8 +138,16 @@ TPdfOutput::~TPdfOutput() {
 }
 
 void TPdfOutput::OpenInPlace() {
-  FFd = OpenRetrying(FTarget.c_str(), O_WRONLY | O_TRUNC);
-  if (FFd < 0) FailCreate(errno);
+  // Read too, so the earlier bytes can be put back. Without waiting and without following a
+  // link, should the name have become a pipe or a link since it was looked at.
+  FFd = OpenRetrying(FTarget.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+  if (FFd < 0) FailCreate(errno, errno == ELOOP ? ccLink : errno == EROFS ? ccNoAccess : ccOther);
+  struct stat St {};
+  if (::fstat(FFd, &St) != 0) FailCreate(errno, ccOther);
+  if (!S_ISREG(St.st_mode)) FailCreate(0, ccNotAFile, NotRegularReason(St.st_mode));
+  const int Flags = ::fcntl(FFd, F_GETFL);
+  if (Flags < 0 || ::fcntl(FFd, F_SETFL, Flags & ~O_NONBLOCK) != 0) FailCreate(errno, ccOther);
+  FInPlace = true;
 }
 
 bool TPdfOutput::OpenNew() {
@@ -158,6 +168,10 @@ bool TPdfOutput::OpenNew() {
 }
 
 void TPdfOutput::Write(const std::uint8_t* Data, std::size_t Size) {
+  if (FInPlace) {
+    FPending.insert(FPending.end(), Data, Data + Size);
+    return;
+  }
   while (Size > 0) {
     const ssize_t N = ::write(FFd, Data, Size);
     if (N < 0 && errno == EINTR) continue;
@@ -168,6 +182,10 @@ void TPdfOutput::Write(const std::uint8_t* Data, std::size_t Size) {
 }
 
 void TPdfOutput::Commit() {
+  if (FInPlace) {
+    CommitInPlace();
+    return;
+  }
   const bool Replaces = FAnonymous || !FTemp.empty();
   // On the disk before it takes the name, so that after a power cut the name shows the old
   // PDF or the new one, never an empty file. A file system that cannot flush says EINVAL.
@@ -175,32 +193,88 @@ void TPdfOutput::Commit() {
   if (FAnonymous) {
     FTemp = MakeHiddenName(FolderOf(FTarget),
                            [&](const std::string& Name) { return LinkAnonymous(FFd, Name); });
-    if (FTemp.empty()) FailCreate(errno, true);
+    if (FTemp.empty()) FailInFolder(errno);
   }
   const int Fd = FFd;
   FFd = -1;
   if (::close(Fd) != 0 && errno != EINTR) FailWrite(errno);
   if (!Replaces) return;
-  if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) FailCreate(errno, true);
+  if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) {
+    const int Err = errno;
+    // In a folder with the sticky bit (as /tmp) only a file's owner and the folder's may
+    // replace it.
+    struct stat St {}, Folder {};
+    if ((Err == EPERM || Err == EACCES) && ::lstat(FTarget.c_str(), &St) == 0 &&
+        ::stat(FolderOf(FTarget).c_str(), &Folder) == 0 && (Folder.st_mode & S_ISVTX) != 0 &&
+        St.st_uid != ::geteuid())
+      FailProtected(St);
+    FailInFolder(Err);
+  }
   FTemp.clear();
   SyncFolder(FolderOf(FTarget));
 }
 
-void TPdfOutput::FailCreate(int Err, bool InFolder) const {
-  TCreateCause Cause = ccOther;
-  if (Err == EROFS || (InFolder && (Err == EACCES || Err == EPERM)))
-    Cause = ccNoAccess;
-  else if (InFolder && (Err == ENOENT || Err == ENOTDIR))
-    Cause = ccNoFolder;
-  throw EFCreateError(u"Die Datei \u201E" + FName + u"\u201C kann nicht erstellt werden: " +
-                          FileErrorReason(Err, true),
-                      Cause);
+void TPdfOutput::CommitInPlace() {
+  const std::u16string Kept = u" Die bisherige Datei ist unverändert erhalten.";
+  // The earlier bytes, to put back should the new ones not all reach the disk.
+  struct stat St {};
+  if (::fstat(FFd, &St) != 0) FailWrite(errno, Kept);
+  std::vector<std::uint8_t> Earlier(std::size_t(St.st_size));
+  for (std::size_t Done = 0; Done < Earlier.size();) {
+    const ssize_t N = ::pread(FFd, Earlier.data() + Done, Earlier.size() - Done, off_t(Done));
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) FailWrite(errno, Kept);
+    if (N == 0) {
+      Earlier.resize(Done);  // shortened meanwhile: what is there is what is kept
+      break;
+    }
+    Done += std::size_t(N);
+  }
+  // The room for the whole new file, before a byte of the earlier one changes: a full disk
+  // or an exhausted quota refuses it here. The size stays as it is until the bytes are
+  // written. A file system without reservations gets none; the earlier bytes can still be
+  // put back where they were.
+  if (!FPending.empty() && ::fallocate(FFd, FALLOC_FL_KEEP_SIZE, 0, off_t(FPending.size())) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS)
+    FailWrite(errno, Kept);
+  const int Err = Replace(FFd, FPending);
+  if (Err == 0) {
+    // On the disk already; a close can lose nothing more.
+    ::close(FFd);
+    FFd = -1;
+    return;
+  }
+  FailWrite(Err, Replace(FFd, Earlier) == 0
+                     ? Kept
+                     : u" Die bisherige Datei ist beschädigt: Sie konnte nicht wiederhergestellt werden.");
 }
 
-void TPdfOutput::FailWrite(int Err) const {
+void TPdfOutput::FailCreate(int Err, TCreateCause Cause, std::u16string Reason) const {
+  if (Reason.empty()) Reason = FileErrorReason(Err, true);
+  throw EFCreateError(u"Die Datei \u201E" + FName + u"\u201C kann nicht erstellt werden: " + Reason, Cause,
+                      Reason);
+}
+
+void TPdfOutput::FailInFolder(int Err) const {
+  TCreateCause Cause = ccOther;
+  if (Err == EROFS || Err == EACCES || Err == EPERM)
+    Cause = ccNoAccess;
+  else if (Err == ENOENT || Err == ENOTDIR)
+    Cause = ccNoFolder;
+  FailCreate(Err, Cause);
+}
+
+void TPdfOutput::FailProtected(const struct stat& St) const {
+  FailCreate(EACCES, ccProtected,
+             St.st_uid == ::geteuid() ? u"Die Datei ist schreibgeschützt."
+                                      : u"Die Datei gehört einem anderen Benutzer und ist für Sie "
+                                        u"schreibgeschützt.");
+}
+
+void TPdfOutput::FailWrite(int Err, const std::u16string& Earlier) const {
   throw Exception(u"Die Datei \u201E" + FName +
                   u"\u201C konnte nicht vollständig geschrieben werden: " +
-                  FileErrorReason(Err, true));
+                  FileErrorReason(Err, true) + Earlier);
 }
 
 } // namespace quendal

@@ -21,9 +21,10 @@ using namespace geo;
 namespace {
 
 // The bill is never lost to its own PDF: a target that is the file the bill was read from, by
-// its own name or through any link, is refused before anything is written.
+// its own name or through any link, is refused before anything is written; so is a target at
+// a name the bill was read through, where an editor may have saved a new version since.
 void RefuseSourceAsTarget(const TGaebDoc& Doc, const std::u16string& FileName) {
-  if (!IsSameFile(FileName, Doc.Source)) return;
+  if (!IsSameFile(FileName, Doc.Source) && !WasReadThrough(FileName, Doc.Source)) return;
   throw Exception(u"Die PDF-Datei \u201E" + FileName +
                   u"\u201C ist die GAEB-Datei, aus der sie erzeugt wird, und wird nicht "
                   u"überschrieben. Bitte wählen Sie einen anderen Namen für die PDF-Datei.");

@@ -28,14 +28,17 @@ struct TChildResult {
   std::string Out;    // what the child wrote to its Out
 };
 
-// Runs Body in a forked child, which ends with Body's result as exit code.
-inline TChildResult RunInChild(const std::function<int(std::string& Out)>& Body) {
+// Runs Body in a forked child, which ends with Body's result as exit code. With Seconds, a
+// child that has not ended by then is ended by SIGALRM, so a case that blocks fails instead of
+// hanging the test.
+inline TChildResult RunInChild(const std::function<int(std::string& Out)>& Body, unsigned Seconds = 0) {
   int Pipe[2];
   if (::pipe(Pipe) != 0) return {};
   const pid_t Pid = ::fork();
   if (Pid < 0) return {};
   if (Pid == 0) {
     ::close(Pipe[0]);
+    if (Seconds > 0) ::alarm(Seconds);
     std::string Out;
     int Code = 1;
     try {

@@ -21,7 +21,11 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -332,6 +336,9 @@ TEST(WindowRuns, EveryOutcome) {
       "Bitte schließen Sie die Datei im PDF-Programm und versuchen Sie es erneut.");
   const QString SaveElsewhere = QStringLiteral(
       " Bitte wählen Sie über \u201EGAEB-Datei öffnen \u2026\u201C einen anderen Ordner zum Speichern.");
+  const std::string LongName = std::string(300, 'a') + ".pdf";
+  const QString OtherName = QStringLiteral(
+      " Bitte wählen Sie über \u201EGAEB-Datei öffnen \u2026\u201C einen anderen Namen oder Ordner zum Speichern.");
   const QString NoFolderStatus =
       QStringLiteral("PDF konnte nicht geschrieben werden \u2013 der Ordner \u201E{dir}%1\u201C existiert nicht.");
   const QString NoFolderError = QStringLiteral(
@@ -369,7 +376,16 @@ TEST(WindowRuns, EveryOutcome) {
        NoFolderStatus.arg("/priced.p83"), false, NoFolderError.arg("priced.p83/Angebot.pdf", "/priced.p83"),
        false, PricedSummary, nullptr},
       {"PDF name taken by a folder", "app/priced.p83", "priced.p83", hDrop, nullptr, "priced.pdf", false,
-       CreateStatus, false, CreateError.arg("priced.pdf"), false, PricedSummary, nullptr},
+       QStringLiteral("PDF konnte nicht geschrieben werden \u2013 \u201Epriced.pdf\u201C ist keine gewöhnliche "
+                      "Datei."),
+       false,
+       QStringLiteral("Die PDF-Datei konnte nicht geschrieben werden:\n{dir}/priced.pdf\n\nDer Pfad ist ein "
+                      "Ordner.") +
+           OtherName,
+       false, PricedSummary, nullptr},
+      {"PDF name too long for the file system", "app/priced.p83", "priced.p83", hDialog, LongName.c_str(), nullptr,
+       false, CreateStatus, false, CreateError.arg(QString::fromStdString(LongName)), false, PricedSummary,
+       nullptr},
       {"bill in a folder that may not be written to", "app/priced.p83", "priced.p83", hDrop, nullptr, nullptr,
        true, NoAccessStatus, false, NoAccessError.arg("priced.pdf"), false, PricedSummary, nullptr},
   };
@@ -436,6 +452,124 @@ TEST(WindowRuns, EveryOutcome) {
       EXPECT_TRUE(D.Opened.empty());
     }
   }
+}
+
+// What stands at a name, as a shared folder or an odd file has it: a pipe named like the PDF or
+// dropped as the bill, another user's write-protected PDF or planted link in a folder that
+// everyone may write to, a bill that a new version replaced after loading. Each run ends at
+// once, in red, with a dialog that says what is there and what to do, and nothing is written
+// anywhere. An alarm bounds the test: a pipe that kept a run waiting ends it as a failure.
+TEST(WindowRuns, OddNamesAndSharedFoldersSayWhy) {
+  if (::geteuid() != 0) {
+    const char* Why = "files of other users need root";
+    if (InCI()) FAIL() << Why;
+    GTEST_SKIP() << Why;
+  }
+  constexpr uid_t Planter = 4242;  // a user other than root and "nobody"
+  // A desktop whose save dialog lets something happen to the files while it is open.
+  struct TDesktop : TFakeDesktop {
+    std::function<void()> WhileAsked;
+    bool AskSaveFile(QWidget* W, const TFileDialogRequest& Request, QString& FileName) override {
+      if (WhileAsked) WhileAsked();
+      return TFakeDesktop::AskSaveFile(W, Request, FileName);
+    }
+  };
+  const QString Head = QStringLiteral("Die PDF-Datei konnte nicht geschrieben werden:\n{dir}/priced.pdf\n\n");
+  const QString OtherName = QStringLiteral(
+      " Bitte wählen Sie über \u201EGAEB-Datei öffnen \u2026\u201C einen anderen Namen oder Ordner zum Speichern.");
+  const QString Lead = QStringLiteral("PDF konnte nicht geschrieben werden \u2013 ");
+  const QString Pipe = QStringLiteral("Sie ist keine gewöhnliche Datei, sondern eine Pipe (FIFO).");
+  const QString PipeBill =
+      QStringLiteral("Die Datei \u201E{dir}/pipe.p83\u201C kann nicht gelesen werden: ") + Pipe;
+  const QString OwnBill = QStringLiteral(
+      "Die PDF-Datei \u201E{dir}/priced.p83\u201C ist die GAEB-Datei, aus der sie erzeugt wird, und wird "
+      "nicht überschrieben. Bitte wählen Sie einen anderen Namen für die PDF-Datei.");
+  namespace fs = std::filesystem;
+  const struct {
+    const char* What;
+    const char* Dropped;  // the file dropped; nullptr: priced.p83 through both dialogs
+    bool Shared;          // the folder may be written by everyone and has the sticky bit
+    bool AsOther;         // the run's file access is that of a user other than root
+    std::function<void(const fs::path&)> Make;
+    QString Status, Error;
+  } Runs[] = {
+      {"a pipe named like the PDF", "priced.p83", false, false,
+       [](const fs::path& T) { ASSERT_EQ(::mkfifo((T / "priced.pdf").c_str(), 0666), 0); },
+       Lead + QStringLiteral("\u201Epriced.pdf\u201C ist keine gewöhnliche Datei."), Head + Pipe + OtherName},
+      {"a pipe dropped as the bill", "pipe.p83", false, false,
+       [](const fs::path& T) { ASSERT_EQ(::mkfifo((T / "pipe.p83").c_str(), 0666), 0); },
+       QStringLiteral("Fehler beim Lesen: ") + PipeBill,
+       QStringLiteral("Die Datei konnte nicht gelesen werden:\n\n") + PipeBill},
+      {"another user's write-protected PDF in a shared folder", "priced.p83", true, true,
+       [&](const fs::path& T) {
+         std::ofstream(T / "priced.pdf") << "%PDF-1.4 eines anderen";
+         ASSERT_EQ(::chown((T / "priced.pdf").c_str(), Planter, Planter), 0);
+       },
+       Lead + QStringLiteral("die Datei \u201Epriced.pdf\u201C ist schreibgeschützt."),
+       Head + QStringLiteral("Die Datei gehört einem anderen Benutzer und ist für Sie schreibgeschützt. Sie "
+                             "bleibt unverändert.") +
+           OtherName},
+      {"a link planted by another user in a shared folder", "priced.p83", true, false,
+       [&](const fs::path& T) {
+         fs::create_directory(T / "ziel");
+         fs::create_symlink(T / "ziel" / "priced.pdf", T / "priced.pdf");
+         ASSERT_EQ(::lchown((T / "priced.pdf").c_str(), Planter, Planter), 0);
+       },
+       Lead + QStringLiteral("der Verknüpfung \u201Epriced.pdf\u201C wird nicht gefolgt."),
+       Head + QStringLiteral("Der Name ist eine symbolische Verknüpfung, die ein anderer Benutzer in einem "
+                             "gemeinsam genutzten Ordner angelegt hat; ihr wird aus Sicherheitsgründen nicht "
+                             "gefolgt.") +
+           OtherName},
+      {"the bill replaced after loading and chosen as the PDF", nullptr, false, false,
+       [](const fs::path&) {}, QStringLiteral("Fehler bei der PDF-Erzeugung: ") + OwnBill,
+       QStringLiteral("Fehler bei der PDF-Erzeugung:\n\n") + OwnBill},
+  };
+  ::alarm(60);
+  for (const auto& R : Runs) {
+    SCOPED_TRACE(R.What);
+    TTempDir T;
+    const QString Dir = QPath(T.Path());
+    const QString Bill = CopyFixture(T, "app/priced.p83", "priced.p83");
+    R.Make(T.Path());
+    if (R.Shared) fs::permissions(T.Path(), fs::perms(01777));
+    TDesktop D;
+    TFrmMain F(D);
+    F.tmrStart->stop();
+    F.show();
+    // The new version that an editor saves by renaming it over the bill.
+    const std::string NewVersion = "#begin[GAEB]\nneue Fassung\n";
+    D.WhileAsked = [&] {
+      std::ofstream(T / "neu.tmp") << NewVersion;
+      fs::rename(T / "neu.tmp", T / "priced.p83");
+    };
+    const std::set<std::string> Before = Entries(T.Path());
+    {
+      std::optional<TOtherUser> Other;
+      if (R.AsOther) Other.emplace();
+      ASSERT_TRUE(!Other || Other->Holds());
+      if (R.Dropped) {
+        DropFiles(&F, {Dir + "/" + R.Dropped});
+      } else {
+        D.OpenAnswer = Bill;
+        D.SaveAnswer = Bill;
+        QTest::mouseClick(F.btnOpen, Qt::LeftButton);
+        ASSERT_EQ(D.SaveAsked.size(), 1u);
+      }
+    }
+    QString Status = R.Status, Error = R.Error;
+    ExpectCut(F.lblStatus, Status.replace("{dir}", Dir));
+    EXPECT_EQ(TextColor(F.lblStatus), Red);
+    EXPECT_EQ(D.Errors, QStringList{Error.replace("{dir}", Dir)});
+    EXPECT_FALSE(F.btnPdf->isEnabled());
+    EXPECT_EQ(Entries(T.Path()), Before) << "nothing written";
+    if (R.Dropped == nullptr) {
+      EXPECT_EQ(ReadAll(T / "priced.p83"), NewVersion);
+    }
+    if (R.AsOther) {
+      EXPECT_EQ(ReadAll(T / "priced.pdf"), "%PDF-1.4 eines anderen");
+    }
+  }
+  ::alarm(0);
 }
 
 TEST_F(Window, DialogsStartWhereTheUserIs) {

@@ -357,8 +357,8 @@ TEST(PdfFileDeathTest, FailedWriteLeavesNothing) {
   }
 }
 
-// A symbolic link keeps pointing at its file, which gets the new PDF; a named pipe cannot be
-// replaced and receives the PDF as it is written.
+// A symbolic link keeps pointing at its file, which gets the new PDF. A named pipe is no file
+// to save to: it is refused at once, also while a program reads from it, and stays a pipe.
 TEST(PdfFile, LinkAndPipeTargets) {
   TTempDir T;
   const auto Real = T / "real.pdf", Link = T / "link.pdf", Pipe = T / "pipe.pdf";
@@ -374,13 +374,15 @@ TEST(PdfFile, LinkAndPipeTargets) {
   std::thread Reader([&] { Received = ReadAll(Pipe); });
   try {
     D.SaveToFile(Utf8ToUtf16(Pipe.string()));
-  } catch (const std::exception& E) {
-    ADD_FAILURE() << E.what();
-    std::ofstream{Pipe};  // lets the reader see the end
+    ADD_FAILURE() << "saved into a pipe";
+  } catch (const EFCreateError& E) {
+    EXPECT_EQ(E.Cause(), ccNotAFile);
+    EXPECT_EQ(E.Reason(), u"Sie ist keine gewöhnliche Datei, sondern eine Pipe (FIFO).");
   }
+  std::ofstream{Pipe};  // lets the reader see the end
   Reader.join();
   EXPECT_TRUE(std::filesystem::is_fifo(Pipe));
-  EXPECT_EQ(Received.substr(0, 8), "%PDF-1.4");
+  EXPECT_EQ(Received, "");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(T.Path()), {}), 3);
 }
 

@@ -24,6 +24,22 @@ std::set<std::string> Entries(const fs::path& Dir) {
   return Names;
 }
 
+// Exporting Doc to Target is refused as the bill itself, with the message the user reads.
+void ExpectRefusedAsTheBill(const TGaebDoc& Doc, const fs::path& Target) {
+  const std::u16string Name = Utf8ToUtf16(Target.string());
+  try {
+    ExportPdf(Doc, Name, u"angebot.pdf", false);
+    ADD_FAILURE() << "the bill was overwritten";
+  } catch (const EFCreateError& E) {
+    ADD_FAILURE() << "refused as a file that cannot be created: " << E.what();
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), u"Die PDF-Datei \u201E" + Name +
+                               u"\u201C ist die GAEB-Datei, aus der sie erzeugt wird, und wird "
+                               u"nicht überschrieben. Bitte wählen Sie einen anderen Namen für "
+                               u"die PDF-Datei.");
+  }
+}
+
 } // namespace
 
 TEST(ExportTarget, NeverTheBillItself) {
@@ -40,18 +56,7 @@ TEST(ExportTarget, NeverTheBillItself) {
     const std::set<std::string> Before = Entries(T.Path());
     for (const fs::path& Target : {Bill, T / "verweis.pdf", T / "hart.pdf"}) {
       SCOPED_TRACE(Target.string());
-      const std::u16string Name = Utf8ToUtf16(Target.string());
-      try {
-        ExportPdf(*Doc, Name, u"angebot.pdf", false);
-        ADD_FAILURE() << "the bill was overwritten";
-      } catch (const EFCreateError& E) {
-        ADD_FAILURE() << "refused as a file that cannot be created: " << E.what();
-      } catch (const Exception& E) {
-        EXPECT_EQ(E.Message(), u"Die PDF-Datei \u201E" + Name +
-                                   u"\u201C ist die GAEB-Datei, aus der sie erzeugt wird, und wird "
-                                   u"nicht überschrieben. Bitte wählen Sie einen anderen Namen für "
-                                   u"die PDF-Datei.");
-      }
+      ExpectRefusedAsTheBill(*Doc, Target);
       EXPECT_EQ(ReadAll(Bill), Bytes);
       EXPECT_TRUE(fs::is_symlink(T / "verweis.pdf"));
       EXPECT_EQ(Entries(T.Path()), Before) << "nothing written";
@@ -62,5 +67,30 @@ TEST(ExportTarget, NeverTheBillItself) {
     std::string Out;
     REQUIRE_TOOLS("qpdf");
     EXPECT_EQ(RunCommand("qpdf --check " + Quote(T / "kopie.pdf"), Out), 0) << Out;
+  }
+}
+
+// A bill that an editor or a sync client replaced after it was loaded (a new version renamed
+// over it, a new file) is still the bill to the user: a PDF to its name is refused, given as
+// it was or through a link to its folder, and the new version keeps its bytes.
+TEST(ExportTarget, NeverTheBillReplacedAfterLoading) {
+  for (const std::string Fixture : {"priced.p83", "unpriced.x83"}) {
+    SCOPED_TRACE(Fixture);
+    TTempDir T;
+    fs::create_directories(T / "lv");
+    fs::create_symlink("lv", T / "ordner");
+    const fs::path Bill = T / "lv" / Fixture;
+    fs::copy_file(fs::path(QUENDAL_TEST_DATA) / "app" / Fixture, Bill);
+    const auto Doc = OpenGaebFile(Utf8ToUtf16(Bill.string()));
+    fs::copy_file(Bill, T / "lv" / "neu.tmp");
+    std::ofstream(T / "lv" / "neu.tmp", std::ios::app) << "\n";
+    fs::rename(T / "lv" / "neu.tmp", Bill);
+    const std::string Bytes = ReadAll(Bill);
+    for (const fs::path& Target : {Bill, T / "ordner" / Fixture}) {
+      SCOPED_TRACE(Target.string());
+      ExpectRefusedAsTheBill(*Doc, Target);
+      EXPECT_EQ(ReadAll(Bill), Bytes);
+      EXPECT_EQ(Entries(T / "lv"), std::set<std::string>{Fixture}) << "nothing written";
+    }
   }
 }
