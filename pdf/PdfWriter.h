@@ -143,7 +143,8 @@ private:
 
 // The number text of coordinates, sizes, widths and grey levels: "0.###", invariant.
 std::string PdfNum(float Value);
-// The body of a PDF literal string: Windows-1252 bytes, escaped to pure ASCII.
+// The body of a PDF literal string: the text in composed form as Windows-1252 bytes (with the
+// stand-ins of signs the code page lacks), escaped to pure ASCII.
 std::string PdfEscape(std::u16string_view Text);
 // A text string outside content streams (document information, field names, values and
 // scripts). Readers take these as PDFDocEncoding, which agrees with Windows-1252 except at the

@@ -1,6 +1,7 @@
 // Texts in composed form: against the cases that Python's unicodedata gives for every Unicode
 // decomposition and for runs of marks in any order, for the texts bills hold, for code units
-// that are no characters and for very long runs of marks.
+// that are no characters and for very long runs of marks; and the writer prints, measures and
+// shortens every text in composed form, as a real reader confirms.
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,13 @@
 #include <sstream>
 #include <string>
 
+#include "PdfTestUtil.h"
+#include "gaeb/GaebCodepage.h"
 #include "pdf/Compose.h"
+#include "pdf/PdfWriter.h"
 
 using namespace quendal;
+using namespace quendal::test;
 
 namespace {
 
@@ -89,4 +94,29 @@ TEST(Compose, LongRunsOfMarks) {
   // Marks alone, with nothing to join.
   const std::u16string Marks(100000, u'\u0308');
   EXPECT_TRUE(Composed(Marks) == Marks);
+}
+
+// What the writer prints, measures and shortens is the composed text.
+TEST(Compose, WriterUsesTheComposedForm) {
+  const std::u16string Decomposed = u"Gru\u0308ndung fu\u0308r Tu\u0308r";
+  const std::u16string Printed = u"Gr\u00FCndung f\u00FCr T\u00FCr";
+  EXPECT_EQ(PdfEscape(Decomposed), PdfEscape(Printed));
+  EXPECT_EQ(PdfTextString(Decomposed), PdfTextString(Printed));
+  for (TPdfFont F : {pfRegular, pfBold})
+    EXPECT_EQ(TPdfDocument::TextWidth(Decomposed, F, 9), TPdfDocument::TextWidth(Printed, F, 9));
+  // Shortened, the u keeps its mark.
+  const float W = TPdfDocument::TextWidth(u"Gr\u00FC\u2026", pfRegular, 9);
+  EXPECT_EQ(TPdfDocument::FitText(Decomposed, pfRegular, 9, W), u"Gr\u00FC\u2026");
+
+  REQUIRE_TOOLS("pdftotext");
+  TTempDir T;
+  TPdfDocument Pdf;
+  Pdf.TextOut(100, 100, Decomposed, pfRegular, 9, 0, false);
+  Pdf.TextRight(500, 120, u"Gro\u0308\u00DFe A\u030A", pfBold, 9, 0);
+  const auto P = T / "composed.pdf";
+  Pdf.SaveToFile(Utf8ToUtf16(P.string()));
+  std::string Out;
+  ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 " + Quote(P) + " -", Out, false), 0);
+  EXPECT_NE(Out.find("Gründung für Tür"), std::string::npos) << Out;
+  EXPECT_NE(Out.find("Größe Å"), std::string::npos) << Out;
 }

@@ -44,7 +44,8 @@ TEST(StandIn, PrintedAndMeasuredAsTheirStandIn) {
           << int(C.C);
     // Shortening counts the stand-in's whole width: what fits is what is printed.
     const float W = TPdfDocument::TextWidth(Want + u"\u2026", pfRegular, 9);
-    EXPECT_EQ(TPdfDocument::FitText(Text + u"zzzz", pfRegular, 9, W), Text + u"\u2026")
+    EXPECT_EQ(PdfEscape(TPdfDocument::FitText(Text + u"zzzz", pfRegular, 9, W)),
+              PdfEscape(Text + u"\u2026"))
         << int(C.C);
   }
 }

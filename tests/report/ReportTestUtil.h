@@ -15,6 +15,7 @@
 
 #include "ReportTestAccess.h"
 #include "gaeb/GaebCodepage.h"
+#include "pdf/Compose.h"
 #include "pdf/StandIn.h"
 #include "pdf/PdfTestUtil.h"
 
@@ -73,11 +74,11 @@ inline std::u16string FieldCalc(const std::u16string& Script) {
   return u"(function(){" + Script + u"}).call(this);";
 }
 
-// A text as the PDF shows it: characters outside Windows-1252 become their stand-in or "?".
-// UTF-8.
+// A text as the PDF shows it: in composed form, characters outside Windows-1252 as their
+// stand-in or "?". UTF-8.
 inline std::string Printed(std::u16string_view S) {
   std::u16string R;
-  for (char16_t C : S) {
+  for (char16_t C : Composed(S)) {
     const std::string_view Bytes = StandIn(C);
     if (Bytes.empty()) R += Cp1252ByteToChar(CharToCp1252(C));
     for (char B : Bytes) R += Cp1252ByteToChar(static_cast<std::uint8_t>(B));

@@ -77,6 +77,12 @@ TEST(ReportFlow, WrapsRunsIntoSegmentsAndLines) {
       // ccc ends at 15; bold cc (11.12) does not fit behind it within 20.
       {"and the line may break between its parts", {{u"ccc", Plain}, {u"cc", Bold}}, 20, 10,
        {"text 12.8 100 'ccc'", "text 12.8 100 b'cc'"}},
+      // "Tür" = 611 + 556 + 333 = 1500 -> 13.5 at 9 (u and a mark apart would be 2056).
+      {"a letter and its mark are one character", {{u"Tu\u0308r", Plain}, {u"x", Bold}}, 450, 9,
+       {"text 11.52 100 'T\u00FCr' | 113.5 b'x'"}},
+      // "ü" is 5.56 at 10: one to a line of 10, never cut from its mark.
+      {"and are never cut apart", {{u"u\u0308u\u0308u\u0308", Plain}}, 10, 10,
+       {"text 12.8 100 '\u00FC'", "text 12.8 100 '\u00FC'", "text 12.8 100 '\u00FC'"}},
   };
   TGaebDoc Doc;
   TReport R(Doc, u"a.x83", false);
