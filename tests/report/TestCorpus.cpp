@@ -62,11 +62,11 @@ std::string NoBlanks(std::string_view S) {
   return R;
 }
 
-// A model text as the reader finds it: Windows-1252 only, control characters dropped.
+// A model text as the reader finds it: Windows-1252 only, control characters as blanks.
 std::string Shown(std::u16string_view S) {
-  std::u16string T;
-  for (char16_t C : S)
-    if (C >= 0x20 || C == u'\t' || C == u'\n') T += C;
+  std::u16string T(S);
+  for (char16_t& C : T)
+    if (C < 0x20) C = u' ';
   return Collapse(Printed(T));
 }
 
