@@ -50,7 +50,7 @@ TEST(PdfContent, Escaping) {
   EXPECT_EQ(PdfEscape(u"a\\b"), "a\\\\b");
   EXPECT_EQ(PdfEscape(u"€ – … ä"), "\\200 \\226 \\205 \\344");
   EXPECT_EQ(PdfEscape(u"\x01\x1F~\x7F\u00FF"), "\\001\\037~\\177\\377");
-  EXPECT_EQ(PdfEscape(u"\u03B1\U0001F600"), "???");
+  EXPECT_EQ(PdfEscape(u"\u0436\U0001F600"), "???");
   // Text strings outside the content: as above unless a byte would be misread as
   // PDFDocEncoding, then UTF-16BE of the same characters.
   EXPECT_EQ(PdfTextString(u"Stra\u00DFe (1) \\"), "Stra\\337e \\(1\\) \\\\");
