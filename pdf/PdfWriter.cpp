@@ -370,16 +370,18 @@ std::string PdfEscape(std::u16string_view Text) {
 }
 
 std::string PdfTextString(std::u16string_view Text) {
-  const TBytes B = EncodeCp1252(Text);
-  bool Misread = false;
-  for (std::uint8_t C : B) Misread = Misread || (C >= 0x7F && C <= 0xA0) || C == 0xAD;
-  if (!Misread) return PdfEscape(Text);
-  // The same characters as UTF-16BE with a byte-order mark.
+  std::u16string Buf;
+  const std::u16string_view P = ComposedView(Text, Buf);
+  // One byte per character where PDFDocEncoding reads the byte as that very character.
+  const bool OneByte = std::all_of(P.begin(), P.end(), [](char16_t C) {
+    return C < 0x7F || (C > 0xA0 && C <= 0xFF && C != 0xAD);
+  });
+  if (OneByte) return PdfEscape(P);
+  // Otherwise the characters themselves as UTF-16BE with a byte-order mark.
   std::string R = "\\376\\377";
-  for (std::uint8_t C : B) {
-    const char16_t U = Cp1252ByteToChar(C);
-    AppendEscaped(R, static_cast<std::uint8_t>(U >> 8));
-    AppendEscaped(R, static_cast<std::uint8_t>(U & 0xFF));
+  for (char16_t C : P) {
+    AppendEscaped(R, static_cast<std::uint8_t>(C >> 8));
+    AppendEscaped(R, static_cast<std::uint8_t>(C & 0xFF));
   }
   return R;
 }
