@@ -1,7 +1,8 @@
 // Every public sample that loads becomes a PDF that real readers accept and read back right:
 // qpdf finds nothing to warn about, and the text pdftotext finds holds the page frame (titles,
 // "Seite i von n" on every page), the project block, the preliminary remarks, every area and
-// position in document order, and amounts equal to the bill's own totals. One conversion per
+// position in document order, amounts equal to the bill's own totals, and no "?" that the
+// bill does not hold. One conversion per
 // sample, each its own test, so the corpus runs in parallel.
 
 #include <gtest/gtest.h>
@@ -138,6 +139,8 @@ TEST_P(ReportCorpus, ConvertsAndReadsBack) {
   const int N = std::stoi(Out);
   std::string Text;
   ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 -layout " + Quote(Pdf) + " -", Text, false), 0);
+  // Every sign prints as itself, a stand-in or a blank, never as a "?" the bill does not hold.
+  EXPECT_EQ(StrayQuestionMarks(*Doc, Text), std::vector<std::string>{});
 
   // The frame of every page.
   std::vector<std::string> Pages;

@@ -2,9 +2,10 @@
 // body, whose short texts stand straight in Description, whose area titles stand under BezTx,
 // whose preliminary remarks stand under TextRTF, whose positions have sub-descriptions, whose
 // item lists hold execution descriptions, whose additional texts have titles or whose texts
-// hold lists, and for small files of each of these shapes and of texts with control
-// characters, the texts read back from the PDF by pdftotext appear in document order, and texts
-// that would show something lost do not appear.
+// hold lists, and for small files of each of these shapes and of texts with decomposed
+// letters, Greek letters, subscripts, ligatures and control characters, the texts read back
+// from the PDF by pdftotext appear in document order, texts that would show something lost do
+// not appear, and no sign reads as a "?" the file does not hold.
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,13 @@ const TSampleTexts Cases[] = {
      {"Vorbemerkungen", "Allgemeine Vertragsbedingungen", "0 Hinweise", "0.1 Angaben zur Baustelle",
       "Baukurzbeschreibung", "Rohbau in Massivbauweise", "01 Rohbau", "Hinweis nur in TextRTF",
       "Stütze betonieren", "Summe 01 Rohbau", "02 Ausbau"}},
+    // Letters with a combining mark print composed; signs outside the code page as stand-ins.
+    {"SignsFixture", false, "xml/signs.x83",
+     {"Neubau Kita Süd", "LV LV 5 – Dämmung lambda <= 0,035", "Gründung für Tür",
+      "Wärmedämmung der Bodenplatte",
+      "Dämmung lambda <= 0,035 W/(m·K), Rohdichte rho >= 30 kg/m³.",
+      "Druckdifferenz Deltap höchstens 50 Pa, CO2-Bilanz nach Datenblatt.",
+      "Oberfläche fixiert, Winkel alpha = 90°.", "Summe 01 Gründung für Tür"}},
     // Control characters in remarks, notes, short and long texts print as blanks; a tab
     // still jumps to its stop.
     {"ControlsFixture", false, "p2000/controls.p83",
@@ -157,6 +165,7 @@ TEST_P(SampleTexts, AppearInDocumentOrder) {
   ExportPdf(*Doc, Utf8ToUtf16(Pdf.string()), Utf8ToUtf16(Source.filename().string()), false);
   std::string Text;
   for (const std::string& Page : PdfPagesText(Pdf)) Text += Page + " ";
+  EXPECT_EQ(StrayQuestionMarks(*Doc, Text), std::vector<std::string>{});
   std::size_t Pos = 0;
   for (const std::string& Want : C.Texts) {
     const std::size_t Found = Text.find(Want, Pos);
