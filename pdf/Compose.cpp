@@ -28,7 +28,8 @@ struct TUnsureUnits {
   std::array<std::uint64_t, 0x10000 / 64> Bits{};
   TUnsureUnits() {
     auto Set = [&](char32_t First, char32_t Last) {
-      for (char32_t C = First; C <= Last && C < 0x10000; ++C) Bits[C >> 6] |= std::uint64_t{1} << (C & 63);
+      for (char32_t C = First; C <= Last && C < 0x10000; ++C)
+        Bits[C >> 6] |= std::uint64_t{1} << (C & 63);
     };
     for (std::size_t I = 0; I < UnsureCount; ++I) Set(Unsure[I].First, Unsure[I].Last);
     Set(0xD800, 0xDFFF);
@@ -44,8 +45,8 @@ const TUnsureUnits& UnsureUnits() {
 std::uint8_t ClassOf(char32_t C) {
   if (C < 0x300) return 0;
   const TClassRange* End = ClassRanges + ClassRangesCount;
-  const TClassRange* It =
-      std::upper_bound(ClassRanges, End, C, [](char32_t K, const TClassRange& R) { return K < R.First; });
+  const TClassRange* It = std::upper_bound(
+      ClassRanges, End, C, [](char32_t K, const TClassRange& R) { return K < R.First; });
   return It != ClassRanges && C <= (It - 1)->Last ? (It - 1)->Class : 0;
 }
 
@@ -85,10 +86,11 @@ char32_t Composite(char32_t First, char32_t Second) {
   if (IsHangul(First) && (First - SBase) % TCount == 0 && Second > TBase && Second < TBase + TCount)
     return First + (Second - TBase);
   const TPair* End = Pairs + PairsCount;
-  const TPair* It = std::lower_bound(Pairs, End, First, [](const TPair& P, char32_t K) { return P.First < K; });
-  for (; It != End && It->First == First; ++It)
-    if (It->Second == Second) return It->Composite;
-  return 0;
+  const auto Before = [](const TPair& A, const TPair& B) {
+    return A.First != B.First ? A.First < B.First : A.Second < B.Second;
+  };
+  const TPair* It = std::lower_bound(Pairs, End, TPair{First, Second, 0}, Before);
+  return It != End && It->First == First && It->Second == Second ? It->Composite : 0;
 }
 
 // The composed form of any text: decomposed, ordered, composed again.
