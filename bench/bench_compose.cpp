@@ -2,33 +2,21 @@
 // length of the text, also for long runs of marks, and what a text costs that is composed
 // already (the quick look) or that needs the whole work. Built by bench/CMakeLists.txt:
 //   build/bench/bench_compose
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <string>
 
+#include "BenchText.h"
 #include "pdf/Compose.h"
 
 using namespace quendal;
+using quendal::bench::Repeat;
+using quendal::bench::TimeMs;
 
 namespace {
 
-double TimeMs(const std::function<void()>& F) {
-  const auto T0 = std::chrono::steady_clock::now();
-  F();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count();
-}
-
-std::u16string Repeat(std::u16string_view Part, std::size_t N) {
-  std::u16string S;
-  S.reserve(N + Part.size());
-  while (S.size() < N) S += Part;
-  return S;
-}
-
 struct TShape {
   const char* Name;
-  std::u16string_view Part;  // repeated to the size
+  std::u16string_view Part;  // repeated to about the size
 };
 
 } // namespace
@@ -45,7 +33,7 @@ int main() {
   for (const TShape& S : Shapes) {
     for (std::size_t N : {std::size_t(1'000'000), std::size_t(2'000'000)}) {
       std::u16string Text = u"o";  // a letter for the first marks to join
-      Text += Repeat(S.Part, N);
+      Text += Repeat(S.Part, N / S.Part.size());
       std::size_t Out = 0;
       const double Ms = TimeMs([&] { Out = Composed(Text).size(); });
       std::printf("%-24s %9zu units %8.1f ms  %9zu units composed\n", S.Name, Text.size(), Ms, Out);
