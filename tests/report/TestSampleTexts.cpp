@@ -62,7 +62,7 @@ const TSampleTexts Cases[] = {
     // still jumps to its stop.
     {"ControlsFixture", false, "p2000/controls.p83",
      {"Auf dem Schulgelände gilt: Fußgänger Zone . Dies bedeutet Vorrang.",
-      "Abstand 2,50 m zum Gehäude einhalten", "Bauzaun stellen", "Bauzaun aus Gittern , H = 2,00 m"}},
+      "Abstand 2,50 m zum Gebäude einhalten", "Bauzaun stellen", "Bauzaun aus Gittern , H = 2,00 m"}},
     {"DanglXml", true, "dangl-examples/GAEBXML_DE.X86",
      {"Abgabe bis 15. August", "Dies ist ein Beispielprojekt", "Hauptgebäude",
       "Baustelleneinrichtung", "Decken, Stahlbeton", "Wand, 20cm, Stahlbeton"}},
