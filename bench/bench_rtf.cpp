@@ -11,25 +11,15 @@
 #include <iterator>
 #include <string>
 
+#include "BenchText.h"
 #include "gaeb/GaebCodepage.h"
 #include "gaeb/GaebRtf.h"
 
 using namespace quendal;
+using quendal::bench::Repeat;
+using quendal::bench::TimeMs;
 
 namespace {
-
-double TimeMs(const std::function<void()>& F) {
-  const auto T0 = std::chrono::steady_clock::now();
-  F();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count();
-}
-
-std::u16string Repeat(std::u16string_view Part, std::size_t Count) {
-  std::u16string S;
-  S.reserve(Part.size() * Count);
-  for (std::size_t I = 0; I < Count; ++I) S += Part;
-  return S;
-}
 
 // "\ansicpgN" followed by Tail, about N characters; every N is a page number
 // not named before in this process, as long as there are any left.

@@ -16,6 +16,7 @@
 #include "gaeb/Exception.h"
 #include "gaeb/GaebCodepage.h"
 #include "gaeb/NumFormat.h"
+#include "pdf/Compose.h"
 #include "pdf/FontWidths.h"
 #include "pdf/PdfClock.h"
 #include "pdf/Lookup3.h"
@@ -56,13 +57,20 @@ std::int64_t CharUnits(char16_t C, const std::int16_t* Table) {
   return Sum;
 }
 
-// Sum of the table widths of the code units (1/1000 of the font size); control codes add 0.
-std::int64_t WidthUnits(std::u16string_view S, const std::int16_t* Table) {
+// Sum of the table widths of the code units of a text in composed form (1/1000 of the font
+// size); control codes add 0.
+std::int64_t ComposedUnits(std::u16string_view S, const std::int16_t* Table) {
   static const TLatin1Widths Latin1;
   const std::int16_t* Direct = Table == HelveticaBoldWidths ? Latin1.Bold : Latin1.Regular;
   std::int64_t Sum = 0;
   for (char16_t C : S) Sum += C < 256 ? Direct[C] : CharUnits(C, Table);
   return Sum;
+}
+
+// The width of a text as printed, that is in composed form.
+std::int64_t WidthUnits(std::u16string_view S, const std::int16_t* Table) {
+  std::u16string Buf;
+  return ComposedUnits(ComposedView(S, Buf), Table);
 }
 
 float UnitsToPoints(std::int64_t Units, float Size) {
@@ -297,7 +305,10 @@ constexpr auto PlainAscii = [] {
 
 // Most text is printable ASCII that stands for itself and skips the code page. Room for the
 // longest escape of every character is made first, and what is left over cut off at the end.
+// The text is printed in composed form.
 void AppendEscaped(std::string& R, std::u16string_view Text) {
+  std::u16string Buf;
+  Text = ComposedView(Text, Buf);
   const std::size_t At = R.size();
   R.resize(At + 4 * Text.size());
   char* P = R.data() + At;
@@ -359,16 +370,18 @@ std::string PdfEscape(std::u16string_view Text) {
 }
 
 std::string PdfTextString(std::u16string_view Text) {
-  const TBytes B = EncodeCp1252(Text);
-  bool Misread = false;
-  for (std::uint8_t C : B) Misread = Misread || (C >= 0x7F && C <= 0xA0) || C == 0xAD;
-  if (!Misread) return PdfEscape(Text);
-  // The same characters as UTF-16BE with a byte-order mark.
+  std::u16string Buf;
+  const std::u16string_view P = ComposedView(Text, Buf);
+  // One byte per character where PDFDocEncoding reads the byte as that very character.
+  const bool OneByte = std::all_of(P.begin(), P.end(), [](char16_t C) {
+    return C < 0x7F || (C > 0xA0 && C <= 0xFF && C != 0xAD);
+  });
+  if (OneByte) return PdfEscape(P);
+  // Otherwise the characters themselves as UTF-16BE with a byte-order mark.
   std::string R = "\\376\\377";
-  for (std::uint8_t C : B) {
-    const char16_t U = Cp1252ByteToChar(C);
-    AppendEscaped(R, static_cast<std::uint8_t>(U >> 8));
-    AppendEscaped(R, static_cast<std::uint8_t>(U & 0xFF));
+  for (char16_t C : P) {
+    AppendEscaped(R, static_cast<std::uint8_t>(C >> 8));
+    AppendEscaped(R, static_cast<std::uint8_t>(C & 0xFF));
   }
   return R;
 }
@@ -483,16 +496,20 @@ float TPdfDocument::TextWidth(std::u16string_view S, TPdfFont Font, float Size) 
 
 std::u16string TPdfDocument::FitText(std::u16string_view S, TPdfFont Font, float Size, float MaxW) {
   const std::int16_t* Table = WidthTable(Font);
-  std::int64_t Units = WidthUnits(S, Table);
+  // A text that does not fit is shortened as printed, in composed form, so that no letter
+  // loses its mark.
+  std::u16string Buf;
+  const std::u16string_view P = ComposedView(S, Buf);
+  std::int64_t Units = ComposedUnits(P, Table);
   if (!(UnitsToPoints(Units, Size) > MaxW)) return std::u16string(S);
   // Shorten one code unit at a time; the width of R + "…" is kept as a running sum.
   const std::int64_t Ellipsis = Table[0x85 - 32];
-  std::size_t Len = S.size();
+  std::size_t Len = P.size();
   while (Len > 0 && UnitsToPoints(Units + Ellipsis, Size) > MaxW) {
-    Units -= CharUnits(S[Len - 1], Table);
+    Units -= CharUnits(P[Len - 1], Table);
     --Len;
   }
-  std::u16string R(TrimRight(S.substr(0, Len)));
+  std::u16string R(TrimRight(P.substr(0, Len)));
   R.push_back(u'\u2026');
   return R;
 }

@@ -1,10 +1,13 @@
 // Text flow: plain texts and rich paragraphs become layout lines. Words wrap at the width,
 // tabs jump to stops every 36 points, neighbouring pieces of one style merge into one segment,
 // words wider than the line are cut by characters, and pictures get a line of their own,
-// scaled to the width and to three quarters of a page.
+// scaled to the width and to three quarters of a page. Texts are wrapped as printed: in composed
+// form, with control characters as blanks.
 
+#include <algorithm>
 #include <cmath>
 
+#include "pdf/Compose.h"
 #include "report/GaebPdfReport.h"
 
 namespace quendal {
@@ -13,6 +16,20 @@ namespace {
 
 inline constexpr float TabStep = 36;
 inline constexpr float PointsPerPixel = 0.75f;
+
+bool IsBlankedControl(char16_t C) { return C < 0x20 && C != u'\t'; }
+
+// A run's text as the flow prints it: in composed form, so that a letter and its mark are one
+// character when they are measured, cut and drawn; and with every control character but the tab
+// as a blank, which then also parts words, since the fonts have no glyph for it. Text itself
+// when it is so already, else the printed form, kept in Buf.
+std::u16string_view FlowText(std::u16string_view Text, std::u16string& Buf) {
+  const std::u16string_view T = ComposedView(Text, Buf);
+  if (std::none_of(T.begin(), T.end(), IsBlankedControl)) return T;
+  if (T.data() != Buf.data()) Buf.assign(T);
+  std::replace_if(Buf.begin(), Buf.end(), IsBlankedControl, u' ');
+  return Buf;
+}
 
 // The state of one wrap: the line being built and where the text stands on it.
 struct TLineBuilder {
@@ -114,7 +131,8 @@ void TReport::WrapRuns(std::span<const TRun> Runs, TLines& Lines, std::u16string
   for (const TRun& Run : Runs) {
     const TRunStyle S = Run.Style;
     const TPdfFont Font = FontOf(S);
-    const std::u16string_view T = Run.Text;
+    std::u16string Printed;
+    const std::u16string_view T = FlowText(Run.Text, Printed);
     std::size_t I = 0;
     while (I < T.size()) {
       const char16_t C = T[I];
@@ -148,6 +166,7 @@ void TReport::WrapRuns(std::span<const TRun> Runs, TLines& Lines, std::u16string
         I = E;
       }
     }
+    B.Settle();  // the line keeps its own copy of the run's last piece
   }
   B.FlushLine();
 }

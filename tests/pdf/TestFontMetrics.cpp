@@ -49,9 +49,9 @@ TEST(FontMetrics, CodesWithoutGlyph) {
   // (they encode to "?"), so they are checked through the character U+007F only.
   EXPECT_EQ(Units(0x7F, pfRegular), 556);
   EXPECT_EQ(Units(0x7F, pfBold), 556);
-  // A character outside Windows-1252 measures as "?".
-  EXPECT_EQ(TPdfDocument::TextWidth(u"\u03B1", pfRegular, 1000), 556);
-  EXPECT_EQ(TPdfDocument::TextWidth(u"\u03B1", pfBold, 1000), 611);
+  // A character outside Windows-1252 without a stand-in measures as "?".
+  EXPECT_EQ(TPdfDocument::TextWidth(u"\u0436", pfRegular, 1000), 556);
+  EXPECT_EQ(TPdfDocument::TextWidth(u"\u0436", pfBold, 1000), 611);
   EXPECT_EQ(TPdfDocument::TextWidth(u"\U0001F600", pfBold, 1000), 2 * 611);  // two code units
 }
 

@@ -50,12 +50,12 @@ TEST(PdfContent, Escaping) {
   EXPECT_EQ(PdfEscape(u"a\\b"), "a\\\\b");
   EXPECT_EQ(PdfEscape(u"€ – … ä"), "\\200 \\226 \\205 \\344");
   EXPECT_EQ(PdfEscape(u"\x01\x1F~\x7F\u00FF"), "\\001\\037~\\177\\377");
-  EXPECT_EQ(PdfEscape(u"\u03B1\U0001F600"), "???");
+  EXPECT_EQ(PdfEscape(u"\u0436\U0001F600"), "???");
   // Text strings outside the content: as above unless a byte would be misread as
-  // PDFDocEncoding, then UTF-16BE of the same characters.
+  // PDFDocEncoding or a character has none, then UTF-16BE of the characters themselves.
   EXPECT_EQ(PdfTextString(u"Stra\u00DFe (1) \\"), "Stra\\337e \\(1\\) \\\\");
   EXPECT_EQ(PdfTextString(u"A\u2013\u20AC"), "\\376\\377\\000A \\023 \\254");
-  EXPECT_EQ(PdfTextString(u"(\u00A0\u03B1"), "\\376\\377\\000\\(\\000\\240\\000?");
+  EXPECT_EQ(PdfTextString(u"(\u00A0\u03B1"), "\\376\\377\\000\\(\\000\\240\\003\\261");
   TPdfDocument D;
   D.TextOut(10, 10, u"(x)", pfRegular, 8, 0, false);
   EXPECT_EQ(Content(D), "BT /F1 8 Tf 10 831.89 Td (\\(x\\)) Tj ET\n");

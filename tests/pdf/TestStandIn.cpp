@@ -29,7 +29,16 @@ const TStandInCase Cases[] = {
     {u'\u2192', u"->"},       {u'\u2190', u"<-"},     {u'\u2219', u"\u00B7"},
     {u'\u22C5', u"\u00B7"},   {u'\u2009', u" "},      {u'\u202F', u" "},
     {u'\u2A7D', u"<="},       {u'\u2A7E', u">="},
+    // Greek letters by their names, final sigma included.
+    {u'\u03BB', u"lambda"},   {u'\u039B', u"Lambda"}, {u'\u0394', u"Delta"},
+    {u'\u03C1', u"rho"},      {u'\u03B1', u"alpha"},  {u'\u03C2', u"sigma"},
+    {u'\u03C9', u"omega"},    {u'\u039C', u"My"},
+    // Superscript and subscript digits, ligatures.
+    {u'\u2074', u"4"},        {u'\u2070', u"0"},      {u'\u2082', u"2"},
+    {u'\u2089', u"9"},        {u'\uFB01', u"fi"},     {u'\uFB03', u"ffi"},
+    {u'\u0132', u"IJ"},
     {u'\u221E', u"?"},        {u'\u0100', u"?"},  // no stand-in
+    {u'\u03AC', u"?"},  // a Greek letter with an accent has none either
 };
 
 } // namespace
@@ -44,7 +53,8 @@ TEST(StandIn, PrintedAndMeasuredAsTheirStandIn) {
           << int(C.C);
     // Shortening counts the stand-in's whole width: what fits is what is printed.
     const float W = TPdfDocument::TextWidth(Want + u"\u2026", pfRegular, 9);
-    EXPECT_EQ(TPdfDocument::FitText(Text + u"zzzz", pfRegular, 9, W), Text + u"\u2026")
+    EXPECT_EQ(PdfEscape(TPdfDocument::FitText(Text + u"zzzz", pfRegular, 9, W)),
+              PdfEscape(Text + u"\u2026"))
         << int(C.C);
   }
 }
@@ -76,4 +86,21 @@ TEST(StandIn, AReaderFindsThem) {
     ASSERT_NE(Found, std::string::npos) << Want;
     At = Found + Want.size();
   }
+}
+
+TEST(StandIn, EveryGreekLetterAndDigitPrints) {
+  // The whole alphabet in both cases: U+0391 to U+03A9 (U+03A2 is no letter) and U+03B1 to
+  // U+03C9; the letters with accents lie between them.
+  for (char16_t C = u'\u0391'; C <= u'\u03C9'; ++C) {
+    if (C == u'\u03A2' || (C > u'\u03A9' && C < u'\u03B1')) continue;
+    const std::string Bytes = PdfEscape(std::u16string(1, C));
+    EXPECT_EQ(Bytes.find('?'), std::string::npos) << int(C);
+    EXPECT_FALSE(Bytes.empty()) << int(C);
+  }
+  // Superscript one to three are in the code page and keep their own byte; the other
+  // superscript and all subscript digits print as digits.
+  EXPECT_EQ(PdfEscape(u"\u00B9\u00B2\u00B3"), "\\271\\262\\263");
+  EXPECT_EQ(PdfEscape(u"\u2070\u2074\u2075\u2076\u2077\u2078\u2079"), "0456789");
+  EXPECT_EQ(PdfEscape(u"\u2080\u2081\u2082\u2083\u2084\u2085\u2086\u2087\u2088\u2089"),
+            "0123456789");
 }

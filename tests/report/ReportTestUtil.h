@@ -15,6 +15,7 @@
 
 #include "ReportTestAccess.h"
 #include "gaeb/GaebCodepage.h"
+#include "pdf/Compose.h"
 #include "pdf/StandIn.h"
 #include "pdf/PdfTestUtil.h"
 
@@ -73,16 +74,72 @@ inline std::u16string FieldCalc(const std::u16string& Script) {
   return u"(function(){" + Script + u"}).call(this);";
 }
 
-// A text as the PDF shows it: characters outside Windows-1252 become their stand-in or "?".
-// UTF-8.
-inline std::string Printed(std::u16string_view S) {
+// A text as the PDF shows it, in UTF-8: in composed form, characters outside Windows-1252 as
+// their stand-in, or else as Unprintable (which the writer prints as "?").
+inline std::string Printed(std::u16string_view S, char16_t Unprintable = u'?') {
   std::u16string R;
-  for (char16_t C : S) {
+  for (char16_t C : Composed(S)) {
     const std::string_view Bytes = StandIn(C);
-    if (Bytes.empty()) R += Cp1252ByteToChar(CharToCp1252(C));
-    for (char B : Bytes) R += Cp1252ByteToChar(static_cast<std::uint8_t>(B));
+    const std::uint8_t B = CharToCp1252(C);
+    if (!Bytes.empty()) {
+      for (char Bt : Bytes) R += Cp1252ByteToChar(static_cast<std::uint8_t>(Bt));
+    } else {
+      R += B == '?' && C != u'?' ? Unprintable : Cp1252ByteToChar(B);
+    }
   }
   return Utf16ToUtf8(R);
+}
+
+// The words of a PDF's text (as a reader finds it) that hold a "?" the bill does not hold
+// there: a sign printed as "?". Each such word must be a piece of a word of the bill's own
+// texts that holds a literal "?" (a piece, since a line may cut a long word).
+inline std::vector<std::string> StrayQuestionMarks(const TGaebDoc& Doc, const std::string& PdfText) {
+  std::u16string All;
+  auto Add = [&](std::u16string_view S) {
+    All += S;
+    All += u' ';
+  };
+  for (const std::u16string* S : {&Doc.PrjName, &Doc.PrjBez, &Doc.LVName, &Doc.LVBez, &Doc.LVDatum,
+                                  &Doc.VergNr, &Doc.Waehrung, &Doc.ProgSystem, &Doc.SourceFormat,
+                                  &Doc.DP})
+    Add(*S);
+  for (const std::u16string& A : Doc.AGAdresse) Add(A);
+  for (const TRichPara& P : Doc.Vorbemerkungen) Add(P.PlainText());
+  auto Walk = [&](const TItemList& Items, const auto& Self) -> void {
+    for (const auto& I : Items) {
+      for (const std::u16string* S : {&I->OZ, &I->Kurztext, &I->ME, &I->Bedarf, &I->PosLabel})
+        Add(*S);
+      for (const TRichPara& P : I->Langtext) Add(P.PlainText());
+      Self(I->Children, Self);
+    }
+  };
+  Walk(Doc.Items, Walk);
+  // The bill's words with a literal "?", as printed; a sign without a form of its own is
+  // marked apart, so that it never passes for one.
+  auto Words = [](const std::string& S) {
+    std::vector<std::string> R;
+    std::size_t I = 0;
+    while (I < S.size()) {
+      while (I < S.size() && static_cast<unsigned char>(S[I]) <= ' ') ++I;
+      std::size_t E = I;
+      while (E < S.size() && static_cast<unsigned char>(S[E]) > ' ') ++E;
+      if (E > I) R.push_back(S.substr(I, E - I));
+      I = E;
+    }
+    return R;
+  };
+  std::vector<std::string> Asked;
+  for (std::string& W : Words(Printed(All, u'\uFFFD')))
+    if (W.find('?') != std::string::npos) Asked.push_back(std::move(W));
+  std::vector<std::string> Stray;
+  for (const std::string& W : Words(PdfText)) {
+    if (W.find('?') == std::string::npos) continue;
+    const bool Held = std::any_of(Asked.begin(), Asked.end(), [&](const std::string& A) {
+      return W == "?" ? A == "?" : A.find(W) != std::string::npos;
+    });
+    if (!Held) Stray.push_back(W);
+  }
+  return Stray;
 }
 
 // ---------------------------------------------------------------- drawing operations

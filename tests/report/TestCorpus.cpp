@@ -1,7 +1,8 @@
 // Every public sample that loads becomes a PDF that real readers accept and read back right:
 // qpdf finds nothing to warn about, and the text pdftotext finds holds the page frame (titles,
 // "Seite i von n" on every page), the project block, the preliminary remarks, every area and
-// position in document order, and amounts equal to the bill's own totals. One conversion per
+// position in document order, amounts equal to the bill's own totals, and no "?" that the
+// bill does not hold. One conversion per
 // sample, each its own test, so the corpus runs in parallel.
 
 #include <gtest/gtest.h>
@@ -62,11 +63,11 @@ std::string NoBlanks(std::string_view S) {
   return R;
 }
 
-// A model text as the reader finds it: Windows-1252 only, control characters dropped.
+// A model text as the reader finds it: Windows-1252 only, control characters as blanks.
 std::string Shown(std::u16string_view S) {
-  std::u16string T;
-  for (char16_t C : S)
-    if (C >= 0x20 || C == u'\t' || C == u'\n') T += C;
+  std::u16string T(S);
+  for (char16_t& C : T)
+    if (C < 0x20) C = u' ';
   return Collapse(Printed(T));
 }
 
@@ -138,6 +139,8 @@ TEST_P(ReportCorpus, ConvertsAndReadsBack) {
   const int N = std::stoi(Out);
   std::string Text;
   ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 -layout " + Quote(Pdf) + " -", Text, false), 0);
+  // Every sign prints as itself, a stand-in or a blank, never as a "?" the bill does not hold.
+  EXPECT_EQ(StrayQuestionMarks(*Doc, Text), std::vector<std::string>{});
 
   // The frame of every page.
   std::vector<std::string> Pages;

@@ -77,6 +77,19 @@ TEST(ReportFlow, WrapsRunsIntoSegmentsAndLines) {
       // ccc ends at 15; bold cc (11.12) does not fit behind it within 20.
       {"and the line may break between its parts", {{u"ccc", Plain}, {u"cc", Bold}}, 20, 10,
        {"text 12.8 100 'ccc'", "text 12.8 100 b'cc'"}},
+      // A control character has no glyph: it prints as a blank, next to the blanks beside it.
+      {"control characters print as blanks",
+       {{u"gilt: \x1C" u"Fu\u00DFg\u00E4nger Zone\x1C. Dies", Plain}}, 450, 9,
+       {"text 11.52 100 'gilt:  Fu\u00DFg\u00E4nger Zone . Dies'"}},
+      // Ten c fill 50; the control character goes at the edge like a blank, and "i" moves on.
+      {"and part words like blanks", {{u"cccccccccc\x1Ei", Plain}}, 50, 10,
+       {"text 12.8 100 'cccccccccc'", "text 12.8 100 'i'"}},
+      // "Tür" = 611 + 556 + 333 = 1500 -> 13.5 at 9 (u and a mark apart would be 2056).
+      {"a letter and its mark are one character", {{u"Tu\u0308r", Plain}, {u"x", Bold}}, 450, 9,
+       {"text 11.52 100 'T\u00FCr' | 113.5 b'x'"}},
+      // "ü" is 5.56 at 10: one to a line of 10, never cut from its mark.
+      {"and are never cut apart", {{u"u\u0308u\u0308u\u0308", Plain}}, 10, 10,
+       {"text 12.8 100 '\u00FC'", "text 12.8 100 '\u00FC'", "text 12.8 100 '\u00FC'"}},
   };
   TGaebDoc Doc;
   TReport R(Doc, u"a.x83", false);

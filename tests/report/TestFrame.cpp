@@ -119,6 +119,12 @@ TEST(ReportFrame, Metadata) {
       {u"01", u"Rohbau", u"Neubau Kita", u"83", "LV 01 Rohbau", "Neubau Kita Angebotsaufforderung (DA 83)"},
       {u"", u"Rohbau", u"", u"", "LV  Rohbau", "Leistungsverzeichnis"},
       {u"", u"", u"Neubau", u"86", "LV", "Neubau Auftragserteilung (DA 86)"},
+      // Every character is kept, in composed form: signs without a byte of their own, with
+      // or without a dash or euro sign beside them.
+      {u"F", u"\u2264 5 \u20AC \u03A9", u"D\u00E4mmung \u03BB", u"83", "LV F ≤ 5 € Ω",
+       "Dämmung λ Angebotsaufforderung (DA 83)"},
+      {u"2", u"Gru\u0308ndung", u"Tu\u0308r \u2264 2 m", u"", "LV 2 Gründung",
+       "Tür ≤ 2 m Leistungsverzeichnis"},
   };
   TTempDir Dir;
   for (const TCase& C : Cases) {
@@ -129,7 +135,7 @@ TEST(ReportFrame, Metadata) {
     Doc.DP = C.DP;
     ExportPdf(Doc, Utf8ToUtf16((Dir / "m.pdf").string()), u"m.x83", false);
     std::string Info;
-    ASSERT_EQ(RunCommand("pdfinfo " + Quote(Dir / "m.pdf"), Info, false), 0);
+    ASSERT_EQ(RunCommand("pdfinfo -enc UTF-8 " + Quote(Dir / "m.pdf"), Info, false), 0);
     std::map<std::string, std::string> Fields;
     for (const std::string& L : SplitLines(Info)) {
       const std::size_t Colon = L.find(':');

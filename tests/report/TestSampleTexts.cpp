@@ -2,8 +2,10 @@
 // body, whose short texts stand straight in Description, whose area titles stand under BezTx,
 // whose preliminary remarks stand under TextRTF, whose positions have sub-descriptions, whose
 // item lists hold execution descriptions, whose additional texts have titles or whose texts
-// hold lists, and for small files of each of these shapes, the texts read back from the PDF by
-// pdftotext appear in document order, and texts that would show something lost do not appear.
+// hold lists, and for small files of each of these shapes and of texts with decomposed
+// letters, Greek letters, subscripts, ligatures and control characters, the texts read back
+// from the PDF by pdftotext appear in document order, texts that would show something lost do
+// not appear, and no sign reads as a "?" the file does not hold.
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,18 @@ const TSampleTexts Cases[] = {
      {"Vorbemerkungen", "Allgemeine Vertragsbedingungen", "0 Hinweise", "0.1 Angaben zur Baustelle",
       "Baukurzbeschreibung", "Rohbau in Massivbauweise", "01 Rohbau", "Hinweis nur in TextRTF",
       "Stütze betonieren", "Summe 01 Rohbau", "02 Ausbau"}},
+    // Letters with a combining mark print composed; signs outside the code page as stand-ins.
+    {"SignsFixture", false, "xml/signs.x83",
+     {"Neubau Kita Süd", "LV LV 5 – Dämmung lambda <= 0,035", "Gründung für Tür",
+      "Wärmedämmung der Bodenplatte",
+      "Dämmung lambda <= 0,035 W/(m·K), Rohdichte rho >= 30 kg/m³.",
+      "Druckdifferenz Deltap höchstens 50 Pa, CO2-Bilanz nach Datenblatt.",
+      "Oberfläche fixiert, Winkel alpha = 90°.", "Summe 01 Gründung für Tür"}},
+    // Control characters in remarks, notes, short and long texts print as blanks; a tab
+    // still jumps to its stop.
+    {"ControlsFixture", false, "p2000/controls.p83",
+     {"Auf dem Schulgelände gilt: Fußgänger Zone . Dies bedeutet Vorrang.",
+      "Abstand 2,50 m zum Gebäude einhalten", "Bauzaun stellen", "Bauzaun aus Gittern , H = 2,00 m"}},
     {"DanglXml", true, "dangl-examples/GAEBXML_DE.X86",
      {"Abgabe bis 15. August", "Dies ist ein Beispielprojekt", "Hauptgebäude",
       "Baustelleneinrichtung", "Decken, Stahlbeton", "Wand, 20cm, Stahlbeton"}},
@@ -62,6 +76,10 @@ const TSampleTexts Cases[] = {
      {"Vorbemerkungen", "LEISTUNGSVERZEICHNIS", "KG 440 Elektrische Anlagen Gebäude Bauteil 1",
       "KG 442 Photovoltaikanlage", "Summe 1.1 KG 442 Photovoltaikanlage", "KG 444 Verteilung",
       "Summe 1.2 KG 444 Verteilung"}},
+    {"RohbauP2000", true, "ddrews-testdata/1561 - 02_ROHBAUARBEITEN.P83",
+     {"Auf dem gesamten Schulgelände gilt: Fußgänger Zone . Dies bedeutet Vorrang",
+      "Hineinfallen für inder entstehen kann. Flatterband und Trassenband ist",
+      "bereits bei Zimmerlautstärke sehr aufgeregt"}},
     {"ZimmererP2000", true, "ddrews-testdata/1561 - 03_ZIMMERERARBEITEN.P83",
      {"Allgemeine Technische Vertragsbestimmungen (ATV) DIN 18299", "0 Hinweise",
       "0.1 Angaben zur Baustelle", "Handlungsleitlinie für Handwerker und Fremdfirmen",
@@ -147,6 +165,7 @@ TEST_P(SampleTexts, AppearInDocumentOrder) {
   ExportPdf(*Doc, Utf8ToUtf16(Pdf.string()), Utf8ToUtf16(Source.filename().string()), false);
   std::string Text;
   for (const std::string& Page : PdfPagesText(Pdf)) Text += Page + " ";
+  EXPECT_EQ(StrayQuestionMarks(*Doc, Text), std::vector<std::string>{});
   std::size_t Pos = 0;
   for (const std::string& Want : C.Texts) {
     const std::size_t Found = Text.find(Want, Pos);
