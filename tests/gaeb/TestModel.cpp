@@ -29,13 +29,16 @@ TGaebItem* Add(TGaebItem& Parent, std::unique_ptr<TGaebItem> Child) {
 
 } // namespace
 
-TEST(MoneyRule, PosTotalRoundsHalvesAwayFromZeroOnTheBinaryValue) {
+// Halves are judged on the numbers as the file writes them, not on the doubles that hold them:
+// the doubles of 2.675, 1.005 and 1.115 lie just below the half.
+TEST(MoneyRule, PosTotalRoundsTheWrittenProductHalvesAwayFromZero) {
   struct Case {
     double EP, Menge, Expected;
   } Cases[] = {
-      {0.125, 1, 0.13}, {-0.125, 1, -0.13}, {2.675, 1, 2.67}, {1.005, 1, 1.00},
-      {12.5, 10.5, 131.25}, {0.333, 3, 1.0}, {19.99, 0.001, 0.02}, {-1.115, 1, -1.11},
-      {1234567.89, 1000, 1234567890.0},
+      {0.125, 1, 0.13}, {-0.125, 1, -0.13}, {2.675, 1, 2.68}, {1.005, 1, 1.01},
+      {12.5, 10.5, 131.25}, {0.333, 3, 1.0}, {19.99, 0.001, 0.02}, {-1.115, 1, -1.12},
+      {1234567.89, 1000, 1234567890.0}, {0.335, 3, 1.01}, {10.123, 126.646, 1282.04},
+      {0.1, 0.05, 0.01}, {0.1, -0.05, -0.01}, {0.1, 0.04999, 0}, {999999.99, 999999.99, 999999980000.0},
   };
   for (const auto& C : Cases) {
     auto P = Pos(C.EP, true, C.Menge, true);
@@ -191,31 +194,45 @@ TEST(MoneyRule, SumsAreExactInWholeCents) {
   }
 }
 
-TEST(MoneyRule, AmountsBeyondTheRangeStayAtItsEdge) {
+TEST(MoneyRule, AmountsBeyondTheRangeComeOutBeyondIt) {
   const double Inf = std::numeric_limits<double>::infinity();
   const double NaN = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     double EP, Menge;
     std::int64_t Want;
   } Cases[] = {
-      {1.7e308, 2, MaxCents}, {-1.7e308, 1, -MaxCents}, {Inf, 1, MaxCents},
-      {NaN, 1, 0},            {1e17, 1, MaxCents},      {9e15, 1, 900'000'000'000'000'000},
+      {1.7e308, 2, OverCents}, {-1.7e308, 1, -OverCents}, {Inf, 1, OverCents},
+      {NaN, 1, 0},             {1e17, 1, OverCents},      {9e15, 1, 900'000'000'000'000'000},
+      {1e16, 1, OverCents},    {999999999999.99, 10000, 999'999'999'999'990'000},
   };
   for (const auto& C : Cases) {
     std::int64_t Cents = -1;
     EXPECT_TRUE(Pos(C.EP, true, C.Menge, true)->PosTotalCents(Cents));
     EXPECT_EQ(Cents, C.Want) << C.EP << " x " << C.Menge;
   }
-  // A stated total is rounded to cents the same way.
+  // A stated total is rounded to cents the same way, as written.
   std::int64_t Cents = -1;
   EXPECT_TRUE(Pos(0, false, 0, false, 1.005, true)->PosTotalCents(Cents));
-  EXPECT_EQ(Cents, 100);
-  // Many totals at the edge: the sum stays there.
+  EXPECT_EQ(Cents, 101);
+  // Totals beyond the range come out beyond it, whatever follows them.
   TGaebDoc Doc;
   for (int I = 0; I < 20; ++I) Doc.Items.push_back(Pos(1.7e308, true, 1, true));
-  EXPECT_EQ(Doc.TotalCents(), MaxCents);
+  EXPECT_EQ(Doc.TotalCents(), OverCents);
   Doc.Items.push_back(Pos(-1.7e308, true, 1, true));
+  EXPECT_EQ(Doc.TotalCents(), OverCents);
+}
+
+// A sum is reckoned without loss and only then held to the range: amounts that cancel out
+// give 0, however far the running sum went beyond the range on the way.
+TEST(MoneyRule, SumsNeverClampOnTheWay) {
+  TGaebDoc Doc;
+  Doc.Items.push_back(std::make_unique<TGaebItem>(gkBereich));
+  TGaebItem& Area = *Doc.Items.back();
+  for (int I = 0; I < 10001; ++I) Add(Area, Pos(999999999999.99, true, 1, true));
+  EXPECT_EQ(Area.TotalCents(), OverCents);  // beyond 10^16: no report prints it
+  for (int I = 0; I < 10001; ++I) Add(Area, Pos(-999999999999.99, true, 1, true));
+  EXPECT_EQ(Area.TotalCents(), 0);
   EXPECT_EQ(Doc.TotalCents(), 0);
-  EXPECT_EQ(AddCents(MaxCents, MaxCents), MaxCents);
-  EXPECT_EQ(AddCents(-MaxCents, -1), -MaxCents);
+  Add(Area, Pos(0.01, true, -1, true));
+  EXPECT_EQ(Doc.DiscountSteps().Sum, -1);
 }
