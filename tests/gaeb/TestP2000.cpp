@@ -241,14 +241,22 @@ TEST(P2000Load, UnreadableFileNamesPathAndReason) {
   }
 }
 
-TEST(P2000Load, TruncatedCopiesAndGarbageLoadWithoutFailing) {
+// A copy cut anywhere loads, or, where the cut leaves a number with a piece of the key's end
+// mark, is refused with the message that names the number.
+TEST(P2000Load, TruncatedCopiesAndGarbageLoadOrAreRefusedWithTheNumber) {
   const std::string Full = ReadFile(DataDir + "bill.p83");
   ASSERT_GT(Full.size(), 1000u);
   for (std::size_t Cut = 0; Cut < Full.size(); Cut += 13) {
     std::string Path = WriteTemp("cut.p83", Full.substr(0, Cut));
-    auto Doc = Load(Path);
-    EXPECT_LE(Doc->Items.size(), 3u);
-    EXPECT_EQ(Doc->SourceFormat, u"GAEB 2000");
+    try {
+      auto Doc = Load(Path);
+      EXPECT_LE(Doc->Items.size(), 3u);
+      EXPECT_EQ(Doc->SourceFormat, u"GAEB 2000");
+    } catch (const Exception& E) {
+      EXPECT_NE(std::string(E.what()).find("[e"), std::string::npos) << E.what();
+      EXPECT_NE(std::string(E.what()).find("\u201C ist keine gültige Zahl."), std::string::npos)
+          << E.what();
+    }
   }
   std::mt19937 Rng(2000);
   std::string Garbage(1 << 16, '\0');

@@ -222,7 +222,7 @@ TEST(XmlReader, LevelLengthsAreBoundedBeforeAnythingIsPadded) {
 TEST(XmlReader, QuantitiesPricesAndLabels) {
   auto Doc = LoadText(WithBody(R"(<Itemlist>
     <Item RNoPart="1"><Qty> 12.5 </Qty><QU>m²</QU><UP>3.10</UP><IT>99</IT></Item>
-    <Item RNoPart="2"><Qty>2</Qty><UP>1,5</UP><IT>7.25</IT><Provis>withouttotal</Provis></Item>
+    <Item RNoPart="2"><Qty>2</Qty><UP> </UP><IT>7.25</IT><Provis>withouttotal</Provis></Item>
     <Item RNoPart="3"><Provis>WithTotal</Provis><ALNGroupNo>1</ALNGroupNo><ALNSerNo>0</ALNSerNo></Item>
     <Item RNoPart="4"><ALNGroupNo>1</ALNGroupNo><ALNSerNo>00</ALNSerNo></Item>
     <Item RNoPart="5"><ALNGroupNo>2</ALNGroupNo></Item>
@@ -237,7 +237,7 @@ TEST(XmlReader, QuantitiesPricesAndLabels) {
   EXPECT_EQ(P1.GP, 99);
   EXPECT_EQ(P1.ME, u"m\u00b2");
   const TGaebItem& P2 = *Doc->Items[1];
-  EXPECT_FALSE(P2.HasEP);  // decimal comma is not a DA XML number
+  EXPECT_FALSE(P2.HasEP);  // a blank price is no price
   EXPECT_EQ(P2.EP, 0);
   EXPECT_EQ(P2.Bedarf, u"Bedarfsposition ohne GB");
   EXPECT_EQ(P2.BedarfRaw, u"withouttotal");
