@@ -236,3 +236,90 @@ TEST(MoneyRule, SumsNeverClampOnTheWay) {
   Add(Area, Pos(0.01, true, -1, true));
   EXPECT_EQ(Doc.DiscountSteps().Sum, -1);
 }
+
+// A position's amount: quantity times unit price less its discount; a stated total as it
+// stands, since it holds the discount already; a surcharge item's stated amount, else its
+// percentage of the amount it is taken on; nothing when neither is given.
+TEST(MoneyRule, DiscountsAndSurchargesOfPositions) {
+  struct Case {
+    double Menge, EP, GP, Pcnt, Markup, ITMarkup;
+    bool HasMenge, HasEP, HasGP, HasMarkup, HasITMarkup;
+    bool Has;
+    std::int64_t Cents;
+  } Cases[] = {
+      {40, 20, 0, 10, 0, 0, true, true, false, false, false, true, 72000},
+      {40, 20, 0, -5, 0, 0, true, true, false, false, false, true, 84000},
+      {3, 0.35, 0, 10, 0, 0, true, true, false, false, false, true, 95},  // 0,945 -> 0,95
+      {0, 20, 720, 10, 0, 0, false, true, true, false, false, true, 72000},
+      {0, 0, 0, 0, 10, 955, false, false, false, true, true, true, 9550},
+      {0, 0, 95.49, 0, 10, 955, false, false, true, true, true, true, 9549},
+      {0, 0, 0, 0, 10, 0.05, false, false, false, true, true, true, 1},  // 0,005 -> 0,01
+      {0, 0, 0, 0, 10, 0, false, false, false, true, false, false, 0},
+  };
+  for (const auto& C : Cases) {
+    auto P = Pos(C.EP, C.HasEP, C.Menge, C.HasMenge, C.GP, C.HasGP);
+    P->Discount.Pcnt = C.Pcnt;
+    P->Markup = C.Markup;
+    P->HasMarkup = C.HasMarkup;
+    P->ITMarkup = C.ITMarkup;
+    P->HasITMarkup = C.HasITMarkup;
+    std::int64_t Cents = -1;
+    EXPECT_EQ(P->PosTotalCents(Cents), C.Has) << C.Menge << " " << C.EP << " " << C.GP;
+    EXPECT_EQ(Cents, C.Cents) << C.Menge << " " << C.EP << " " << C.GP;
+    EXPECT_EQ(P->HasPrices(), C.Has || C.HasEP || C.HasGP);
+  }
+  // A position that entfällt is excluded: it keeps its amount but adds nothing.
+  TGaebDoc Doc;
+  Doc.Items.push_back(Pos(10, true, 2, true));
+  Doc.Items.back()->NotAppl = Doc.Items.back()->Excluded = true;
+  Doc.Items.push_back(Pos(1, true, 3, true));
+  EXPECT_EQ(Doc.TotalCents(), 300);
+}
+
+// The steps from an area's sum to its final amount: the lump sum stands for the sum, then the
+// percentage, then the fixed amount, each rounded to the cent; the final amount is what the
+// area adds to its parent, and the bill's own discount leads to the net total.
+TEST(MoneyRule, DiscountsOfAreasAndTheBill) {
+  struct Case {
+    double Sum;
+    TDiscount D;
+    TDiscountSteps Want;
+  } Cases[] = {
+      {14896.92, {0, 10, 0}, {1489692, 0, -148969, 0, 1340723}},
+      {11520, {0, -5, 0}, {1152000, 0, 57600, 0, 1209600}},
+      {23705.51, {20000, 0, 0}, {2370551, 2000000, 0, 0, 2000000}},
+      {23705.51, {20000, 10, 100}, {2370551, 2000000, -200000, -10000, 1790000}},
+      {1420970974.22, {0, 0, 10000}, {142097097422, 0, 0, -1000000, 142096097422}},
+      {100, {0, 0, -0.5}, {10000, 0, 0, 50, 10050}},
+      {0.05, {0, 10, 0}, {5, 0, 0, 0, 5}},  // 4,5 cents round back to 5
+      {100, {}, {10000, 0, 0, 0, 10000}},
+  };
+  for (const auto& C : Cases) {
+    TGaebDoc Doc;
+    Doc.Items.push_back(std::make_unique<TGaebItem>(gkBereich));
+    TGaebItem& Outer = *Doc.Items.back();
+    TGaebItem* Area = Add(Outer, std::make_unique<TGaebItem>(gkBereich));
+    Add(*Area, Pos(0, false, 0, false, C.Sum, true));
+    Area->Discount = C.D;
+    const TDiscountSteps S = Area->DiscountSteps();
+    EXPECT_EQ(S.Sum, C.Want.Sum) << C.Sum;
+    EXPECT_EQ(S.LumpSum, C.Want.LumpSum) << C.Sum;
+    EXPECT_EQ(S.ByPcnt, C.Want.ByPcnt) << C.Sum;
+    EXPECT_EQ(S.ByAmt, C.Want.ByAmt) << C.Sum;
+    EXPECT_EQ(S.Final, C.Want.Final) << C.Sum;
+    EXPECT_EQ(Area->TotalCents(), C.Want.Final);
+    // The enclosing area and the bill count the final amount; the bill's discount follows.
+    Add(Outer, Pos(0, false, 0, false, 0.01, true));
+    EXPECT_EQ(Outer.DiscountSteps().Sum, C.Want.Final + 1);
+    Doc.Discount = {0, 5, 0};
+    const TDiscountSteps Net = Doc.DiscountSteps();
+    EXPECT_EQ(Net.Sum, C.Want.Final + 1);
+    EXPECT_EQ(Net.Final, Doc.TotalCents());
+    EXPECT_EQ(Net.Final - Net.Sum, Net.ByPcnt);
+  }
+  TGaebDoc Bill;
+  Bill.Items.push_back(Pos(0, false, 0, false, 9649, true));
+  Bill.Discount.Pcnt = 5;
+  EXPECT_EQ(Bill.DiscountSteps().ByPcnt, -48245);
+  EXPECT_EQ(Bill.TotalCents(), 916655);
+}

@@ -492,6 +492,25 @@ TEST(P2000Builder, AreaTitleFallsBackToBezTxOnlyWhenBezIsEmpty) {
   }
 }
 
+// ENTF J (in either case, blanks around it) marks a position that entfällt: it is kept and
+// excluded from every total; N or anything else leaves it as it is.
+TEST(P2000Builder, PositionsThatEntfallen) {
+  struct {
+    std::u16string Key;
+    bool NotAppl;
+  } Cases[] = {{u"[ENTF]J[end]\n", true}, {u"[entf] j [end]\n", true}, {u"[ENTF]N[end]\n", false},
+               {u"[ENTF]Ja[end]\n", false}, {u"", false}};
+  for (const auto& C : Cases) {
+    auto Doc = BuildText(u"#begin[Vergabe]\n#begin[LV]\n#begin[Position]\n[OZ]1[end]\n"
+                         u"[Menge]2[end]\n[EP]3,5[end]\n" + C.Key);
+    ASSERT_EQ(Doc->Items.size(), 1u);
+    const TGaebItem& P = *Doc->Items[0];
+    EXPECT_EQ(P.NotAppl, C.NotAppl) << A(C.Key);
+    EXPECT_EQ(P.Excluded, C.NotAppl) << A(C.Key);
+    EXPECT_EQ(Doc->TotalCents(), C.NotAppl ? 0 : 700) << A(C.Key);
+  }
+}
+
 namespace {
 
 std::u16string LevelsText(const std::vector<std::u16string>& Lens) {
