@@ -41,14 +41,18 @@ __extension__ typedef unsigned __int128 TUWide;
 
 // [negative, digits, decimals] as the scripts write a number.
 std::u16string ScriptDigits(bool Negative, TUWide Digits, std::int32_t Scale) {
-  std::u16string D;
+  char16_t Lowest[40];  // 128 bits have at most 39 digits
+  int N = 0;
   do {
-    D.insert(0, D.empty() ? u"" : u",");
-    D.insert(D.begin(), char16_t(u'0' + int(Digits % 10)));
+    Lowest[N++] = char16_t(u'0' + int(Digits % 10));
     Digits /= 10;
   } while (Digits > 0);
-  return u"[" + std::u16string(Negative ? u"1" : u"0") + u",[" + D + u"]," +
-         WholeNumberText(Scale) + u"]";
+  std::u16string R = Negative ? u"[1,[" : u"[0,[";
+  while (N > 0) {
+    R += Lowest[--N];
+    if (N > 0) R += u',';
+  }
+  return R + u"]," + WholeNumberText(Scale) + u"]";
 }
 
 // 100 - Pcnt exactly, the factor of a discount. A percentage with more than 36 decimals lies
