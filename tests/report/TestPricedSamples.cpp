@@ -22,7 +22,6 @@
 #include "gaeb/GaebReader.h"
 #include "gaeb/GaebXmlReader.h"
 #include "gaeb/XmlDom.h"
-#include "pdf/NumFormat.h"
 
 using namespace quendal;
 using namespace quendal::test;
