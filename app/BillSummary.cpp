@@ -30,7 +30,7 @@ std::u16string BillSummary(const TGaebDoc& Doc, int Positions, int Areas) {
   S += u"\nFormat: " + Doc.SourceFormat + u", DA " + Doc.DP + u" \u2013 " + PhaseName(Doc.DP);
   S += u"\n" + WholeNumberText(Positions) + u" Positionen in " + WholeNumberText(Areas) + u" Bereichen";
   if (Doc.HasPrices())
-    S += u"  \u00B7  Gesamtsumme netto: " + FormatFloat(u"#,##0.00", Doc.Total(), GermanFormat) + u" " +
+    S += u"  \u00B7  Gesamtsumme netto: " + FormatCents(Doc.TotalCents(), GermanFormat) + u" " +
          Doc.Waehrung + u" (enthält Preise \u2013 ohne Eingabefelder)";
   return S;
 }

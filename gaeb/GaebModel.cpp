@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "gaeb/GaebCodepage.h"
+#include "gaeb/GaebMoney.h"
 
 namespace quendal {
 
@@ -65,95 +66,149 @@ TGaebItem::~TGaebItem() { FreeChildren(*this); }
 
 namespace {
 
-// A rounded amount in cents (a whole number in extended precision) held within MaxCents; a
-// value that is not a number gives 0.
-std::int64_t ClampCents(long double Q) {
-  if (std::isnan(Q)) return 0;
-  if (Q >= static_cast<long double>(MaxCents)) return MaxCents;
-  if (Q <= -static_cast<long double>(MaxCents)) return -MaxCents;
-  return static_cast<std::int64_t>(Q);
+using TItemList = std::vector<std::unique_ptr<TGaebItem>>;
+
+// Where an amount cannot be reckoned (an infinite price, or more than 128 bits: only in a bill
+// the amount check has not seen), it counts as 10^30 cents with its sign, far beyond every
+// printable amount; sums are held within 10^36, far below the 128-bit limit. No sum of a
+// checked bill comes near either, so its sums never lose a cent on the way.
+constexpr TWideCents WideOver = TWideCents(1'000'000'000'000'000) * 1'000'000'000'000'000;
+constexpr TWideCents WideEdge = WideOver * 1'000'000;
+
+TWideCents Unreckonable(double Approx) {
+  if (std::isnan(Approx)) return 0;
+  return Approx < 0 ? -WideOver : WideOver;
 }
 
-// EP times Menge in cents: rounded in 80-bit precision, halves away from zero, judged on the
-// value the doubles really hold (2.675 lies below the half and gives 2.67).
-long double RoundedProductCents(double EP, double Menge) {
-  const long double Factor = 1.0L / 100.0L;
-  const long double Product = static_cast<long double>(EP) * static_cast<long double>(Menge);
-  long double Q = Product / Factor;
-  Q = Product < 0 ? Q - 0.5L : Q + 0.5L;
-  return std::trunc(Q);
+TWideCents Held(TWideCents C) { return std::clamp(C, -WideEdge, WideEdge); }
+
+// Both within WideEdge, so the sum itself cannot overflow.
+TWideCents AddWide(TWideCents A, TWideCents B) { return Held(A + B); }
+
+std::int64_t Narrow(TWideCents C) {
+  if (C > MaxCents) return OverCents;
+  if (C < -MaxCents) return -OverCents;
+  return static_cast<std::int64_t>(C);
 }
 
-// A stated total in cents, rounded the same way; times 100 is exact for every double in 80 bits.
-long double RoundedCents(double Value) {
-  const long double Q = static_cast<long double>(Value) * 100.0L;
-  return std::trunc(Value < 0 ? Q - 0.5L : Q + 0.5L);
+TWideCents WideAmount(double V) {
+  TWideCents C;
+  return ProductCents(V, 1, 0, C) ? C : Unreckonable(V);
 }
 
-} // namespace
-
-std::int64_t AddCents(std::int64_t A, std::int64_t B) {
-  // Both lie within MaxCents, far from the 64-bit limits, so the sum itself cannot overflow.
-  return std::clamp(A + B, -MaxCents, MaxCents);
+// Cents less Pcnt per cent, rounded half away from zero.
+TWideCents WideLessPercent(TWideCents Cents, double Pcnt) {
+  TWideCents R;
+  if (LessPercent(Cents, Pcnt, R)) return Held(R);
+  return Unreckonable(static_cast<double>(Cents) * (1 - Pcnt / 100));
 }
 
-bool TGaebItem::PosTotal(double& Value) const {
-  if (HasEP && HasMenge) {
-    Value = static_cast<double>(RoundedProductCents(EP, Menge) * (1.0L / 100.0L));
+// A position's own amount: quantity times unit price less its discount; else its stated
+// total; else its surcharge, the percentage of the amount it is taken on. False when it has
+// none.
+bool PositionCents(const TGaebItem& P, TWideCents& Cents) {
+  Cents = 0;
+  if (P.HasEP && P.HasMenge) {
+    if (!ProductCents(P.EP, P.Menge, 0, Cents)) Cents = Unreckonable(P.EP * P.Menge);
+    // A stated total holds the discount already; only the computed amount has it taken off.
+    else if (P.Discount.Pcnt != 0) Cents = WideLessPercent(Cents, P.Discount.Pcnt);
     return true;
   }
-  if (HasGP) {
-    Value = GP;
+  if (P.HasGP) {
+    Cents = WideAmount(P.GP);
     return true;
   }
-  Value = 0;
+  if (P.HasMarkup && P.HasITMarkup) {
+    if (!ProductCents(P.ITMarkup, P.Markup, 2, Cents)) Cents = Unreckonable(P.ITMarkup * P.Markup);
+    return true;
+  }
   return false;
 }
 
-bool TGaebItem::PosTotalCents(std::int64_t& Cents) const {
-  Cents = 0;
-  if (HasEP && HasMenge) Cents = ClampCents(RoundedProductCents(EP, Menge));
-  else if (HasGP) Cents = ClampCents(RoundedCents(GP));
-  else return false;
-  return true;
+// What an item that is not an area adds to the sum it stands in.
+TWideCents CountedCents(const TGaebItem& Item) {
+  TWideCents C = 0;
+  if (Item.Kind != gkPosition || Item.Excluded || !PositionCents(Item, C)) return 0;
+  return C;
 }
 
-namespace {
+struct TWideSteps {
+  TWideCents Sum = 0, LumpSum = 0, ByPcnt = 0, ByAmt = 0, Final = 0;
+};
 
-// Sums an area in cents without recursion: the tree depth is bounded by the readers,
-// but a walk that needs no stack frames per level stays safe for any tree.
-std::int64_t SumItems(const std::vector<std::unique_ptr<TGaebItem>>& Top) {
-  struct Frame {
-    const std::vector<std::unique_ptr<TGaebItem>>* List;
+// From a sum to its final amount: the lump sum stands for the sum, then the percentage, then
+// the fixed amount, each step rounded to the cent.
+TWideSteps ApplyDiscount(const TDiscount& D, TWideCents Sum) {
+  TWideSteps S;
+  S.Sum = S.Final = Sum;
+  if (D.LumpSum != 0) S.LumpSum = S.Final = Held(WideAmount(D.LumpSum));
+  if (D.Pcnt != 0) {
+    const TWideCents After = WideLessPercent(S.Final, D.Pcnt);
+    S.ByPcnt = After - S.Final;
+    S.Final = After;
+  }
+  if (D.Amt != 0) {
+    S.ByAmt = -Held(WideAmount(D.Amt));
+    S.Final = AddWide(S.Final, S.ByAmt);
+  }
+  return S;
+}
+
+TDiscountSteps Narrowed(const TWideSteps& S) {
+  return {Narrow(S.Sum), Narrow(S.LumpSum), Narrow(S.ByPcnt), Narrow(S.ByAmt), Narrow(S.Final)};
+}
+
+// Sums the items of Top: every area with its final amount, after its own discount, every
+// position with what it adds. Visit sees each area with its steps, its contents first.
+// Without recursion: the tree depth is bounded by the readers, but a walk that needs no stack
+// frames per level stays safe for any tree.
+template <typename TVisit> TWideCents SumItems(const TItemList& Top, TVisit&& Visit) {
+  struct TFrame {
+    const TGaebItem* Area;
+    const TItemList* List;
     std::size_t Next;
-    std::int64_t Sum;
+    TWideCents Sum;
   };
-  std::vector<Frame> Stack{{&Top, 0, 0}};
+  std::vector<TFrame> Stack{{nullptr, &Top, 0, 0}};
   for (;;) {
-    Frame& F = Stack.back();
+    TFrame& F = Stack.back();
     if (F.Next == F.List->size()) {
-      const std::int64_t Sum = F.Sum;
+      const TFrame Done = F;
       Stack.pop_back();
-      if (Stack.empty()) return Sum;
-      Stack.back().Sum = AddCents(Stack.back().Sum, Sum);
+      if (Stack.empty()) return Done.Sum;
+      const TWideSteps S = ApplyDiscount(Done.Area->Discount, Done.Sum);
+      Visit(*Done.Area, S);
+      Stack.back().Sum = AddWide(Stack.back().Sum, S.Final);
       continue;
     }
     const TGaebItem& Item = *(*F.List)[F.Next++];
-    if (Item.Kind == gkBereich) {
-      Stack.push_back({&Item.Children, 0, 0});
-    } else {
-      F.Sum = AddCents(F.Sum, Item.TotalCents());
-    }
+    if (Item.Kind == gkBereich)
+      Stack.push_back({&Item, &Item.Children, 0, 0});  // invalidates F
+    else
+      F.Sum = AddWide(F.Sum, CountedCents(Item));
   }
 }
 
-bool AnyPrices(const std::vector<std::unique_ptr<TGaebItem>>& Top) {
-  std::vector<const std::vector<std::unique_ptr<TGaebItem>>*> Stack{&Top};
+TWideCents SumItems(const TItemList& Top) {
+  return SumItems(Top, [](const TGaebItem&, const TWideSteps&) {});
+}
+
+TWideSteps AreaSteps(const TGaebItem& Area) {
+  return ApplyDiscount(Area.Discount, SumItems(Area.Children));
+}
+
+bool HasOwnPrice(const TGaebItem& Item) {
+  return Item.Kind == gkPosition &&
+         (Item.HasEP || Item.HasGP || (Item.HasMarkup && Item.HasITMarkup));
+}
+
+bool AnyPrices(const TItemList& Top) {
+  std::vector<const TItemList*> Stack{&Top};
   while (!Stack.empty()) {
     const auto* List = Stack.back();
     Stack.pop_back();
     for (const auto& Item : *List) {
-      if (Item->Kind == gkPosition && (Item->HasEP || Item->HasGP)) return true;
+      if (HasOwnPrice(*Item)) return true;
       if (!Item->Children.empty()) Stack.push_back(&Item->Children);
     }
   }
@@ -162,27 +217,42 @@ bool AnyPrices(const std::vector<std::unique_ptr<TGaebItem>>& Top) {
 
 } // namespace
 
+bool TGaebItem::PosTotal(double& Value) const {
+  TWideCents Cents;
+  const bool Has = PositionCents(*this, Cents);
+  Value = static_cast<double>(Cents) / 100.0;
+  return Has;
+}
+
+bool TGaebItem::PosTotalCents(std::int64_t& Cents) const {
+  TWideCents C;
+  const bool Has = PositionCents(*this, C);
+  Cents = Narrow(C);
+  return Has;
+}
+
 double TGaebItem::Total() const { return static_cast<double>(TotalCents()) / 100.0; }
 
 std::int64_t TGaebItem::TotalCents() const {
   switch (Kind) {
   case gkBereich:
-    return SumItems(Children);
-  case gkPosition: {
-    if (Excluded) return 0;
-    std::int64_t Cents = 0;
-    return PosTotalCents(Cents) ? Cents : 0;
-  }
+    return Narrow(AreaSteps(*this).Final);
+  case gkPosition:
+    return Narrow(CountedCents(*this));
   case gkHinweis:
     break;
   }
   return 0;
 }
 
-bool TGaebItem::HasPrices() const {
-  if (Kind == gkPosition && (HasEP || HasGP)) return true;
-  return AnyPrices(Children);
+TDiscountSteps TGaebItem::DiscountSteps() const {
+  if (Kind == gkBereich) return Narrowed(AreaSteps(*this));
+  return Narrowed(ApplyDiscount({}, CountedCents(*this)));
 }
+
+bool TGaebItem::HasPrices() const { return HasOwnPrice(*this) || AnyPrices(Children); }
+
+std::int64_t AmountCents(double V) { return Narrow(WideAmount(V)); }
 
 // ---------------------------------------------------------------- document
 
@@ -200,7 +270,11 @@ bool TGaebDoc::HasPrices() const { return AnyPrices(Items); }
 
 double TGaebDoc::Total() const { return static_cast<double>(TotalCents()) / 100.0; }
 
-std::int64_t TGaebDoc::TotalCents() const { return SumItems(Items); }
+std::int64_t TGaebDoc::TotalCents() const { return DiscountSteps().Final; }
+
+TDiscountSteps TGaebDoc::DiscountSteps() const {
+  return Narrowed(ApplyDiscount(Discount, SumItems(Items)));
+}
 
 // ---------------------------------------------------------------- numbers
 
@@ -395,6 +469,13 @@ void AppendParas(TRichParas& Target, const TRichParas& Block) {
 
 namespace {
 
+// The item a message is about: a position, an area, or (nullptr) the bill itself.
+std::u16string OwnerName(const TGaebItem* Item) {
+  if (!Item) return u"Leistungsverzeichnis";
+  const std::u16string Kind = Item->Kind == gkBereich ? u"Bereich" : u"Position";
+  return Item->OZ.empty() ? Kind + u" ohne Ordnungszahl" : Kind + u" " + Item->OZ;
+}
+
 // A value for a message: decimal comma, exponent form only where the digits
 // would run too long.
 std::u16string AmountText(double V) {
@@ -409,9 +490,23 @@ std::u16string AmountText(double V) {
   return R;
 }
 
-void CheckAmount(const TGaebItem& Pos, std::u16string_view What, double V) {
+// A sum for a message, like AmountText with its two decimals: "-12345678901234567,89".
+std::u16string CentsText(TWideCents C) {
+  __extension__ typedef unsigned __int128 TUWide;
+  TUWide M = C < 0 ? -TUWide(C) : TUWide(C);
+  std::u16string Digits;
+  do {
+    Digits.insert(Digits.begin(), char16_t(u'0' + int(M % 10)));
+    M /= 10;
+  } while (M > 0);
+  if (Digits.size() < 3) Digits.insert(0, 3 - Digits.size(), u'0');
+  Digits.insert(Digits.size() - 2, 1, u',');
+  return C < 0 ? u"-" + Digits : Digits;
+}
+
+void CheckAmount(const TGaebItem* Owner, std::u16string_view What, double V) {
   if (std::isfinite(V) && std::fabs(V) < MaxAmount) return;
-  std::u16string Message = Pos.OZ.empty() ? u"Position ohne Ordnungszahl" : u"Position " + Pos.OZ;
+  std::u16string Message = OwnerName(Owner);
   Message.append(u": ").append(What).append(u" ").append(AmountText(V));
   if (std::isfinite(V))
     Message += u" ist zu groß; Mengen, Preise und Beträge müssen unter 1.000.000.000.000 liegen.";
@@ -421,19 +516,53 @@ void CheckAmount(const TGaebItem& Pos, std::u16string_view What, double V) {
 }
 
 void CheckPosition(const TGaebItem& Pos) {
-  CheckAmount(Pos, u"Die Menge", Pos.Menge);
-  CheckAmount(Pos, u"Der Einheitspreis", Pos.EP);
-  CheckAmount(Pos, u"Der Gesamtbetrag", Pos.GP);
+  CheckAmount(&Pos, u"Die Menge", Pos.Menge);
+  CheckAmount(&Pos, u"Der Einheitspreis", Pos.EP);
+  CheckAmount(&Pos, u"Der Gesamtbetrag", Pos.GP);
+  CheckAmount(&Pos, u"Der Nachlass in Prozent", Pos.Discount.Pcnt);
+  CheckAmount(&Pos, u"Der Zuschlag in Prozent", Pos.Markup);
+  CheckAmount(&Pos, u"Die Bezugssumme des Zuschlags", Pos.ITMarkup);
+  // A stated total is checked above; the amounts reckoned from other values here.
   double Total;
-  if (Pos.PosTotal(Total))
-    CheckAmount(Pos, u"Der Gesamtbetrag aus Menge und Einheitspreis", Total);
+  if (!Pos.PosTotal(Total)) return;
+  if (Pos.HasEP && Pos.HasMenge)
+    CheckAmount(&Pos, u"Der Gesamtbetrag aus Menge und Einheitspreis", Total);
+  else if (!Pos.HasGP)
+    CheckAmount(&Pos, u"Der Zuschlag", Total);
+}
+
+void CheckDiscount(const TGaebItem* Owner, const TDiscount& D) {
+  CheckAmount(Owner, u"Die Pauschalsumme", D.LumpSum);
+  CheckAmount(Owner, u"Der Nachlass in Prozent", D.Pcnt);
+  CheckAmount(Owner, u"Der Nachlass", D.Amt);
+}
+
+void CheckSum(const TGaebItem* Owner, std::u16string_view What, TWideCents C) {
+  if (C >= -MaxCents && C <= MaxCents) return;
+  throw Exception(OwnerName(Owner) + u": " + std::u16string(What) + u" " + CentsText(C) +
+                  u" ist zu groß; Summen müssen unter 10.000.000.000.000.000 liegen.");
+}
+
+// Every amount the report prints for a sum: an area's sum line, or the bill's net total, and
+// under a discount its steps.
+void CheckSteps(const TGaebItem* Owner, const TDiscount& D, const TWideSteps& S) {
+  const bool Bill = Owner == nullptr;
+  if (!D.Any()) {
+    CheckSum(Owner, Bill ? u"Die Gesamtsumme netto" : u"Die Summe", S.Final);
+    return;
+  }
+  CheckSum(Owner, Bill ? u"Die Zwischensumme" : u"Die Summe", S.Sum);
+  CheckSum(Owner, u"Der Nachlass", S.ByPcnt);
+  CheckSum(Owner, Bill ? u"Die Gesamtsumme netto" : u"Die Summe nach Nachlass", S.Final);
 }
 
 } // namespace
 
-// In document order, so the message names the first position the user would
-// find in the file; without recursion, like every walk of the tree.
+// In document order, so the message names the first item the user would find in the file;
+// without recursion, like every walk of the tree. The sums come last: by then every amount
+// that makes them is known to be in range.
 void CheckAmounts(const TGaebDoc& Doc) {
+  CheckDiscount(nullptr, Doc.Discount);
   struct TFrame {
     const std::vector<std::unique_ptr<TGaebItem>>* List;
     std::size_t Next;
@@ -447,8 +576,29 @@ void CheckAmounts(const TGaebDoc& Doc) {
     }
     const TGaebItem& Item = *(*F.List)[F.Next++];
     if (Item.Kind == gkPosition) CheckPosition(Item);
+    if (Item.Kind == gkBereich) CheckDiscount(&Item, Item.Discount);
     if (!Item.Children.empty()) Stack.push_back({&Item.Children, 0}); // invalidates F
   }
+  const TWideCents Sum = SumItems(Doc.Items, [](const TGaebItem& Area, const TWideSteps& S) {
+    CheckSteps(&Area, Area.Discount, S);
+  });
+  CheckSteps(nullptr, Doc.Discount, ApplyDiscount(Doc.Discount, Sum));
+}
+
+bool ReadNumber(const TGaebItem* Owner, std::u16string_view What, std::u16string_view Text,
+                TNumberParser Parse, double& V) {
+  if (Parse(Text, V)) return true;
+  const std::u16string_view T = Trim(Text);
+  if (T.empty()) return false;
+  // The message shows what stands where the number should be, not a whole page of it.
+  constexpr std::size_t MaxShown = 40;
+  std::u16string Shown(T.substr(0, MaxShown));
+  if (T.size() > MaxShown) {
+    if (Shown.back() >= 0xD800 && Shown.back() <= 0xDBFF) Shown.pop_back();
+    Shown += u"\u2026";
+  }
+  throw Exception(OwnerName(Owner) + u": " + std::u16string(What) + u" \u201E" + Shown +
+                  u"\u201C ist keine gültige Zahl.");
 }
 
 } // namespace quendal

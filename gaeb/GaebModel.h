@@ -92,6 +92,26 @@ template <typename TNode> void FreeChildren(TNode& Root) noexcept {
   }
 }
 
+// What stated totals take off a sum, in the order it applies: a lump sum that stands for the
+// sum, a percentage (a negative one is a surcharge), a fixed amount (a negative one is added).
+// A value of 0 takes nothing off.
+struct TDiscount {
+  double LumpSum = 0;
+  double Pcnt = 0;
+  double Amt = 0;
+  bool Any() const { return LumpSum != 0 || Pcnt != 0 || Amt != 0; }
+};
+
+// The way from a sum to the amount it counts with, each step rounded to the cent: what the
+// report prints under a sum that has a discount.
+struct TDiscountSteps {
+  std::int64_t Sum = 0;      // before anything is taken off
+  std::int64_t LumpSum = 0;  // the lump sum that stands for it, when one is stated
+  std::int64_t ByPcnt = 0;   // what the percentage changes (negative when it takes off)
+  std::int64_t ByAmt = 0;    // what the fixed amount changes (negative when it takes off)
+  std::int64_t Final = 0;
+};
+
 class TGaebItem {
 public:
   explicit TGaebItem(TGaebItemKind AKind);
@@ -104,7 +124,10 @@ public:
   bool HasPrices() const;
   // The same amounts in whole cents: sums of cents stay exact whatever their count.
   bool PosTotalCents(std::int64_t& Cents) const;
+  // An area: its final amount, after its own discount; what it adds to its parent.
   std::int64_t TotalCents() const;
+  // An area: the sum of its contents and the steps of its discount to its final amount.
+  TDiscountSteps DiscountSteps() const;
 
   const TGaebItemKind Kind;
   TGaebItem* Parent = nullptr;
@@ -128,6 +151,16 @@ public:
   std::u16string Bedarf;
   std::u16string PosLabel;
   bool Excluded = false;
+  // The position "entfällt": it is printed but counts nowhere (Excluded is set with it).
+  bool NotAppl = false;
+  // A position: its percentage alone, on quantity times unit price. An area: what its
+  // stated totals take off.
+  TDiscount Discount;
+  // A surcharge item: the percentage and the amount it is taken on.
+  double Markup = 0;
+  bool HasMarkup = false;
+  double ITMarkup = 0;
+  bool HasITMarkup = false;
   std::vector<std::unique_ptr<TGaebItem>> Children;
 };
 
@@ -139,8 +172,11 @@ public:
   TGaebDoc& operator=(const TGaebDoc&) = delete;
 
   bool HasPrices() const;
+  // The net total, after the bill's own discount.
   double Total() const;
   std::int64_t TotalCents() const;
+  // The sum of the top-level items and the steps of the bill's discount to the net total.
+  TDiscountSteps DiscountSteps() const;
 
   TGaebFileFormat FileFormat = gfUnknown;
   // The file the bill was read from, so that its PDF is never written over it.
@@ -163,22 +199,38 @@ public:
   std::u16string VergNr;
   std::vector<std::u16string> AGAdresse;
   TRichParas Vorbemerkungen;
+  // What the bill's stated totals take off its sum.
+  TDiscount Discount;
   std::vector<std::unique_ptr<TGaebItem>> Items;
 };
 
 // Quantities, prices and totals of a bill stay below this magnitude: beyond it
 // a double no longer holds whole cents, and the printed amounts would be wrong.
 inline constexpr double MaxAmount = 1e12;
-// Raises an Exception that names the position's ordinal number and the value
-// when a quantity, unit price, stated total or computed total of any position
-// is not finite or has a magnitude of MaxAmount or more. Both readers call it
-// once the bill is read.
-void CheckAmounts(const TGaebDoc& Doc);
-// The largest amount in cents that a total holds (just under 10^16 in the currency); amounts
-// and sums beyond it stay at it, so that no sum of any bill can overflow.
+// The largest amount in cents that a printed sum may hold, just under 10^16 in the currency.
+// Sums are reckoned without loss and only then held to this range: a value beyond it comes
+// out as plus or minus OverCents, which no report prints.
 inline constexpr std::int64_t MaxCents = 999'999'999'999'999'999;
-// A + B, held within plus or minus MaxCents.
-std::int64_t AddCents(std::int64_t A, std::int64_t B);
+inline constexpr std::int64_t OverCents = MaxCents + 1;
+// Raises an Exception that names the item and the value when a quantity, unit price, stated
+// total, computed total, percentage or surcharge amount of any position, or a lump sum,
+// percentage or discount amount of an area or of the bill, is not finite or has a magnitude
+// of MaxAmount or more, and when a sum that the report prints (an area's sum, its discount
+// and final amount, the net total) lies beyond MaxCents. Both readers call it once the bill
+// is read.
+void CheckAmounts(const TGaebDoc& Doc);
+
+// A number parser of one file format (TryParseGaebNumber, TryParseInvariantNumber).
+using TNumberParser = bool (*)(std::u16string_view, double&);
+// A number the file writes for Owner (a position or an area; nullptr for the bill), What
+// naming it as the messages do ("Der Einheitspreis"): true with the value when it is written,
+// false when the text is blank. A text that is written but is no number raises an Exception
+// that names the owner and the text: read as missing, it would silently change the totals.
+bool ReadNumber(const TGaebItem* Owner, std::u16string_view What, std::u16string_view Text,
+                TNumberParser Parse, double& V);
+// An amount as a file writes it, in whole cents rounded half away from zero (the lump sums,
+// discount amounts and surcharge bases of the labels); OverCents beyond the range.
+std::int64_t AmountCents(double V);
 
 TRun MakeRun(const std::u16string& S, TRunStyle AStyle);
 bool TryParseGaebNumber(std::u16string_view S, double& V);

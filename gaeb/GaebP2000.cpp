@@ -304,10 +304,10 @@ void TP2Builder::BuildItems(const TP2Node& Section,
       TGaebItem& Pos = NewItem(gkPosition);
       Pos.OZRaw = Sec.Val(u"OZ");
       Pos.OZ = FormatOZ(Pos.OZRaw);
-      Pos.HasMenge = TryParseGaebNumber(Sec.Val(u"Menge"), Pos.Menge);
+      Pos.HasMenge = ReadNumber(&Pos, u"Die Menge", Sec.Val(u"Menge"), TryParseGaebNumber, Pos.Menge);
       Pos.ME = Trimmed(Sec.Val(u"ME"));
-      Pos.HasEP = TryParseGaebNumber(Sec.Val(u"EP"), Pos.EP);
-      Pos.HasGP = TryParseGaebNumber(Sec.Val(u"GB"), Pos.GP);
+      Pos.HasEP = ReadNumber(&Pos, u"Der Einheitspreis", Sec.Val(u"EP"), TryParseGaebNumber, Pos.EP);
+      Pos.HasGP = ReadNumber(&Pos, u"Der Gesamtbetrag", Sec.Val(u"GB"), TryParseGaebNumber, Pos.GP);
       Pos.BedarfRaw = Trimmed(Sec.Val(u"Bedarf"));
       if (!Pos.BedarfRaw.empty()) {
         if (SameTextAscii(Pos.BedarfRaw, u"M")) {
@@ -316,6 +316,11 @@ void TP2Builder::BuildItems(const TP2Node& Section,
           Pos.Bedarf = u"Bedarfsposition ohne GB";
           Pos.Excluded = true;
         }
+      }
+      // A position that "entfällt" is printed but counts nowhere.
+      if (SameTextAscii(Trim(Sec.Val(u"ENTF")), u"J")) {
+        Pos.NotAppl = true;
+        Pos.Excluded = true;
       }
       if (const TP2Node* Beschr = Sec.Child(u"Beschreibung")) {
         Pos.KurztextRaw = Beschr->Val(u"Kurztext");

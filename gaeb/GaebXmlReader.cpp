@@ -208,9 +208,13 @@ private:
   void ParseBody(_xmlNode* Node, const std::u16string& Prefix, std::int32_t Level,
                  TGaebItem* Parent, TItemList& List);
   void ParseItem(_xmlNode* Node, const std::u16string& Prefix, TGaebItem* Parent, TItemList& List);
+  void ParseMarkupItem(_xmlNode* Node, const std::u16string& Prefix, TGaebItem* Parent,
+                       TItemList& List);
   void ParseRemark(_xmlNode* Node, TGaebItem* Parent, TItemList& List);
   void ParsePerfDescr(_xmlNode* Node, TGaebItem* Parent, TItemList& List);
   std::int32_t LevelLen(std::int32_t Level) const;
+  // The ordinal number of a position in the area numbered Prefix.
+  std::u16string ItemNumber(const _xmlNode* Node, const std::u16string& Prefix) const;
 
   std::vector<std::int32_t> FLens;
   std::int32_t FItemLen = 0;
@@ -321,6 +325,31 @@ TRichParas AddTextParas(_xmlNode* AddText) {
   return Title;
 }
 
+// A number of the file, read or refused as ReadNumber says.
+bool ReadXmlNumber(const TGaebItem* Owner, std::u16string_view What, const _xmlNode* Node,
+                   std::u16string_view Name, double& V) {
+  return ReadNumber(Owner, What, XmlChildText(Node, Name), TryParseInvariantNumber, V);
+}
+
+// What an area's or the bill's Totals take off the sum: a lump sum, a percentage and a fixed
+// amount. The figures the file reckoned from them are not read: the program reckons its own.
+void ReadTotals(const _xmlNode* Totals, const TGaebItem* Owner, TDiscount& D) {
+  if (!Totals) return;
+  ReadXmlNumber(Owner, u"Die Pauschalsumme", Totals, u"TotalLSUM", D.LumpSum);
+  ReadXmlNumber(Owner, u"Der Nachlass in Prozent", Totals, u"DiscountPcnt", D.Pcnt);
+  ReadXmlNumber(Owner, u"Der Nachlass", Totals, u"DiscountAmt", D.Amt);
+}
+
+// An item that "entfällt" is printed but counts nowhere; an item's discount is taken off
+// quantity times unit price.
+void ReadNotApplAndDiscount(const _xmlNode* Node, TGaebItem& Item) {
+  if (SameTextAscii(XmlChildText(Node, u"NotAppl"), u"Yes")) {
+    Item.NotAppl = true;
+    Item.Excluded = true;
+  }
+  ReadXmlNumber(&Item, u"Der Nachlass in Prozent", Node, u"DiscountPcnt", Item.Discount.Pcnt);
+}
+
 // A file of another exchange phase (an invoice, say) holds no award and so no
 // bill: an empty PDF would look like success, so the file is refused, naming
 // its phase when one of the root's sections gives it.
@@ -406,12 +435,17 @@ std::unique_ptr<TGaebDoc> TXmlLoader::Load(const std::u16string& FileName) {
   Doc->Lens = FLens;
   Doc->Lens.push_back(FItemLen);
 
+  ReadTotals(XmlPath(B, {u"BoQInfo", u"Totals"}), nullptr, Doc->Discount);
   ParseBody(XmlChild(B, u"BoQBody"), u"", 0, nullptr, Doc->Items);
   return Doc;
 }
 
 std::int32_t TXmlLoader::LevelLen(std::int32_t Level) const {
   return Level >= 0 && static_cast<std::size_t>(Level) < FLens.size() ? FLens[Level] : 0;
+}
+
+std::u16string TXmlLoader::ItemNumber(const _xmlNode* Node, const std::u16string& Prefix) const {
+  return JoinOZ(Prefix, PadDigits(XmlAttr(Node, u"RNoPart"), FItemLen)) + XmlAttr(Node, u"RNoIndex");
 }
 
 void TXmlLoader::ParseBody(_xmlNode* Node, const std::u16string& Prefix, std::int32_t Level,
@@ -425,6 +459,7 @@ void TXmlLoader::ParseBody(_xmlNode* Node, const std::u16string& Prefix, std::in
       Area->Kurztext = ParasToPlainText(XmlRich(Lbl));
       Area->KurztextOrig = Area->Kurztext;
       Area->KurztextRaw = XmlNodeRaw(Lbl);
+      ReadTotals(XmlChild(C, u"Totals"), Area, Area->Discount);
       ParseBody(XmlChild(C, u"BoQBody"), Area->OZ, Level + 1, Area, Area->Children);
     } else if (XmlLocalNameIs(C, u"Remark")) {
       // Notes such as technical conditions also stand in the body itself,
@@ -437,6 +472,8 @@ void TXmlLoader::ParseBody(_xmlNode* Node, const std::u16string& Prefix, std::in
         if (XmlNodeType(I) != xntElement) continue;
         if (XmlLocalNameIs(I, u"Item"))
           ParseItem(I, Prefix, Parent, List);
+        else if (XmlLocalNameIs(I, u"MarkupItem"))
+          ParseMarkupItem(I, Prefix, Parent, List);
         else if (XmlLocalNameIs(I, u"Remark"))
           ParseRemark(I, Parent, List);
         else if (XmlLocalNameIs(I, u"PerfDescr"))
@@ -449,12 +486,12 @@ void TXmlLoader::ParseBody(_xmlNode* Node, const std::u16string& Prefix, std::in
 void TXmlLoader::ParseItem(_xmlNode* Node, const std::u16string& Prefix, TGaebItem* Parent,
                            TItemList& List) {
   TGaebItem* Item = NewItem(gkPosition, Node, Parent, List);
-  Item->OZ = JoinOZ(Prefix, PadDigits(XmlAttr(Node, u"RNoPart"), FItemLen));
-  Item->OZ += XmlAttr(Node, u"RNoIndex");
-  Item->HasMenge = TryParseInvariantNumber(XmlChildText(Node, u"Qty"), Item->Menge);
+  Item->OZ = ItemNumber(Node, Prefix);
+  Item->HasMenge = ReadXmlNumber(Item, u"Die Menge", Node, u"Qty", Item->Menge);
   Item->ME = XmlChildText(Node, u"QU");
-  Item->HasEP = TryParseInvariantNumber(XmlChildText(Node, u"UP"), Item->EP);
-  Item->HasGP = TryParseInvariantNumber(XmlChildText(Node, u"IT"), Item->GP);
+  Item->HasEP = ReadXmlNumber(Item, u"Der Einheitspreis", Node, u"UP", Item->EP);
+  Item->HasGP = ReadXmlNumber(Item, u"Der Gesamtbetrag", Node, u"IT", Item->GP);
+  ReadNotApplAndDiscount(Node, *Item);
 
   Item->BedarfRaw = XmlChildText(Node, u"Provis");
   if (SameTextAscii(Item->BedarfRaw, u"WithoutTotal")) {
@@ -475,6 +512,19 @@ void TXmlLoader::ParseItem(_xmlNode* Node, const std::u16string& Prefix, TGaebIt
   }
   ReadTexts(Node, *Item);
   AppendSubDescriptions(Node, *Item);
+}
+
+// A surcharge item stands in the list as a position of its own: its amount is the one the
+// file states, else its percentage of the amount it is taken on.
+void TXmlLoader::ParseMarkupItem(_xmlNode* Node, const std::u16string& Prefix, TGaebItem* Parent,
+                                 TItemList& List) {
+  TGaebItem* Item = NewItem(gkPosition, Node, Parent, List);
+  Item->OZ = ItemNumber(Node, Prefix);
+  Item->HasMarkup = ReadXmlNumber(Item, u"Der Zuschlag in Prozent", Node, u"Markup", Item->Markup);
+  Item->HasITMarkup =
+      ReadXmlNumber(Item, u"Die Bezugssumme des Zuschlags", Node, u"ITMarkup", Item->ITMarkup);
+  Item->HasGP = ReadXmlNumber(Item, u"Der Gesamtbetrag", Node, u"IT", Item->GP);
+  ReadTexts(Node, *Item);
 }
 
 void TXmlLoader::ParseRemark(_xmlNode* Node, TGaebItem* Parent, TItemList& List) {

@@ -137,15 +137,19 @@ TPdfFont TReport::FontOf(TRunStyle Style) {
 std::u16string TReport::FmtMoney(double Value) const { return FormatFloat(u"#,##0.00", Value, DE); }
 
 std::u16string TReport::FmtCents(std::int64_t Cents) const {
-  if (Cents >= MaxCents || Cents <= -MaxCents)
+  if (Cents > MaxCents || Cents < -MaxCents)
     throw Exception(u"Ein Betrag des Leistungsverzeichnisses ist zu groß für die Ausgabe (ab " +
-                    FormatCents(MaxCents, DE) + u" " + Cur + u").");
+                    FormatCents(OverCents, DE) + u" " + Cur + u").");
   return FormatCents(Cents, DE);
 }
 
 std::u16string TReport::FmtPrice(double Value) const { return FormatFloat(u"#,##0.00#", Value, DE); }
 
 std::u16string TReport::FmtQty(double Value) const { return FormatQuantity(Value); }
+
+std::u16string TReport::FmtPercent(double Value) const {
+  return FormatFloat(u"#,##0.00####", Value, DE);
+}
 
 std::u16string Blanked(std::u16string_view S) {
   std::u16string R(S);

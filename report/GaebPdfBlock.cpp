@@ -115,6 +115,13 @@ void TReport::DrawLayoutLine(const TLL& LL) {
       }
       break;
     }
+    case lkDiscount: {
+      // Plain, without the rule of a sum: the step between two sums.
+      const float B = Y + 11;
+      Pdf->TextOut(TextLeft, B, LL.Lbl, pfRegular, 9, 0, false);
+      Pdf->TextRight(GPRight, B, LL.GP, pfRegular, 9, 0);
+      break;
+    }
     case lkRow: {
       const TPdfFont F = LL.Bold ? pfBold : pfRegular;
       const float B = Y + 12;

@@ -54,7 +54,10 @@ inline constexpr double LineFactor = 1.28;
 // Y counts as the top of a page: nothing has been placed below the page header yet.
 inline bool AtTopOfPage(float Y) { return Y <= geo::TopSlack; }
 
-enum TLineKind : std::uint8_t { lkText, lkHead, lkImage, lkQty, lkGap, lkSum, lkTotal, lkRow };
+// lkDiscount: a lump sum, discount or surcharge between a sum line and the sum after it.
+enum TLineKind : std::uint8_t {
+  lkText, lkHead, lkImage, lkQty, lkGap, lkSum, lkTotal, lkRow, lkDiscount
+};
 
 // One piece of a text line drawn in one go, at an absolute x.
 struct TSeg {
@@ -109,6 +112,14 @@ std::u16string UnitText(std::u16string_view Unit);
 // Every form script begins with this: n(x) reads field x as a number, or null when it is
 // empty or no number; a text with a comma is read the German way (1.234,50 is 1234.5).
 extern const std::u16string_view ScriptPrefix;
+// Exact cents in the scripts, for sums of what is typed: g(v) takes a number as
+// [negative, digits, decimals], c(x) gives such a number in whole cents, halves away from
+// zero. ScriptProduct adds m(x, y, k): the product of two such numbers, k places down, in
+// whole cents.
+extern const std::u16string_view ScriptCents;
+extern const std::u16string_view ScriptProduct;
+// A number in the scripts' form [negative, digits, decimals], exactly as the file writes it.
+std::u16string ScriptDecimal(double V);
 
 class TReport {
 public:
@@ -157,6 +168,8 @@ private:
   // A unit price: two decimals, three when the third is not zero.
   std::u16string FmtPrice(double Value) const;
   std::u16string FmtQty(double Value) const;
+  // A percentage: two decimals, more when the file writes more.
+  std::u16string FmtPercent(double Value) const;
 
   // Text flow (GaebPdfFlow.cpp).
   void LayoutText(std::u16string_view Text, TRunStyle Style, TLines& Lines, std::u16string& OZ,
@@ -182,6 +195,13 @@ private:
   void EmitArea(const TGaebItem& Item, std::int32_t Level);
   void EmitPosition(const TGaebItem& Item);
   void EmitNote(const TGaebItem& Item);
+  // The labels of a position's quantity line.
+  std::u16string PositionLabel(const TGaebItem& Item) const;
+  // "Nachlass p %", or for a negative p "Aufschlag |p| %".
+  std::u16string PercentLabel(double Pcnt) const;
+  // The lines between a sum and its final amount: the lump sum, the change by the percentage
+  // and by the fixed amount, as far as D states them.
+  void AddDiscountLines(const TDiscount& D, const TDiscountSteps& Steps, TLines& Lines) const;
   std::vector<std::u16string> FieldNamesOf(const TItemList& Items) const;
   static std::u16string SumScript(const std::vector<std::u16string>& Names);
 

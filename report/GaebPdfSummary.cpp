@@ -10,12 +10,13 @@ using namespace geo;
 
 namespace {
 
+// Net times rate per cent and net plus VAT, in exact cents like every sum of the form.
 const std::u16string_view VatScript =
     u"var b=n(\"Netto\"),p=n(\"USt_Satz\");event.value=(b===null||p===null)?\"\":"
-    u"Math.round(b*p)/100;";
+    u"m(g(b),g(p),2)/100;";
 const std::u16string_view GrossScript =
     u"var b=n(\"Netto\"),u=n(\"USt\");event.value=(b===null)?\"\":"
-    u"Math.round((b+(u===null?0:u))*100)/100;";
+    u"(c(g(b))+(u===null?0:c(g(u))))/100;";
 
 // Room the place-and-signature block needs below the totals.
 inline constexpr float SignatureNeed = 90;
@@ -34,6 +35,17 @@ void TReport::EmitSummary() {
   TLL& Gap = Lines.emplace_back();
   Gap.Kind = lkGap;
   Gap.H = 10;
+
+  // The bill's own discount stands right above the net total it leads to.
+  if (Prices && Doc.Discount.Any()) {
+    const TDiscountSteps Steps = Doc.DiscountSteps();
+    TLL& Sub = Lines.emplace_back();
+    Sub.Kind = lkSum;
+    Sub.H = 22;
+    Sub.Lbl = u"Zwischensumme";
+    Sub.GP = FmtCents(Steps.Sum);
+    AddDiscountLines(Doc.Discount, Steps, Lines);
+  }
 
   TLL& Net = Lines.emplace_back();
   Net.Kind = lkTotal;
@@ -57,7 +69,8 @@ void TReport::EmitSummary() {
       Vat.Lbl = u"zzgl. Umsatzsteuer";
       Vat.FieldRate = u"USt_Satz";
       Vat.FieldGP = u"USt";
-      Vat.CalcGP = std::u16string(ScriptPrefix) + std::u16string(VatScript);
+      Vat.CalcGP = std::u16string(ScriptPrefix) + std::u16string(ScriptCents) +
+                   std::u16string(ScriptProduct) + std::u16string(VatScript);
     } else {
       Vat.Lbl = u"zzgl. Umsatzsteuer  ______ %";
     }
@@ -68,7 +81,8 @@ void TReport::EmitSummary() {
     Gross.Lbl = u"Gesamtsumme brutto";
     if (FormMode) {
       Gross.FieldGP = u"Brutto";
-      Gross.CalcGP = std::u16string(ScriptPrefix) + std::u16string(GrossScript);
+      Gross.CalcGP =
+          std::u16string(ScriptPrefix) + std::u16string(ScriptCents) + std::u16string(GrossScript);
     }
   }
   EmitBlock(Lines, true);

@@ -132,3 +132,87 @@ TEST(Amounts, CheckNamesNonFiniteValuesAndPositionsWithoutNumber) {
     }
   }
 }
+
+// A number that the file writes but that is no number is refused at loading, naming the item
+// and the text: read as missing, a price would silently leave the totals.
+TEST(Amounts, WrittenTextsThatAreNoNumberAreRefused) {
+  const std::string Bad = " ist keine gültige Zahl.";
+  struct {
+    TPos Pos;
+    bool Xml, P2000;  // refused in which format
+    std::string Message;
+  } Cases[] = {
+      {{"12,50", "1", ""}, true, false, "Die Menge „12,50“"},
+      {{"1", "nan", ""}, true, true, "Der Einheitspreis „nan“"},
+      {{"1", "1e400", ""}, true, true, "Der Einheitspreis „1e400“"},
+      {{"", "", "0x1p3"}, true, true, "Der Gesamtbetrag „0x1p3“"},
+      {{"", "", "1.2.3"}, true, true, "Der Gesamtbetrag „1.2.3“"},
+      {{"viel", "1", ""}, true, true, "Die Menge „viel“"},
+      {{"1", "INF", ""}, true, true, "Der Einheitspreis „INF“"},
+      {{"1", std::string(60, '7') + "x", ""}, true, true,
+       "Der Einheitspreis „" + std::string(40, '7') + "…“"},
+      {{" ", "  ", ""}, false, false, ""},  // blank is no number, and no error either
+  };
+  TTempDir Dir;
+  int N = 0;
+  for (const auto& C : Cases) {
+    const std::string Want = "Position 01.0010: " + C.Message + Bad;
+    const std::string Xml = XmlBill(C.Pos);
+    EXPECT_EQ(LoadMessage(Dir.Write("b" + std::to_string(N) + ".x84", Xml)), C.Xml ? Want : "")
+        << Xml;
+    const std::string P2000 = P2000Bill(C.Pos);
+    EXPECT_EQ(LoadMessage(Dir.Write("b" + std::to_string(N) + ".p84", P2000)), C.P2000 ? Want : "")
+        << P2000;
+    ++N;
+  }
+  // The numbers of surcharge items and of the Totals of areas and of the bill alike.
+  const std::pair<std::string, std::string> Totals[] = {
+      {"<MarkupItem RNoPart='20'><Markup>10 %</Markup></MarkupItem>",
+       "Position 01.0020: Der Zuschlag in Prozent „10 %“" + Bad},
+      {"<MarkupItem RNoPart='20'><ITMarkup>-</ITMarkup></MarkupItem>",
+       "Position 01.0020: Die Bezugssumme des Zuschlags „-“" + Bad},
+      {"<Item RNoPart='20'><DiscountPcnt>10,0</DiscountPcnt></Item>",
+       "Position 01.0020: Der Nachlass in Prozent „10,0“" + Bad},
+  };
+  for (const auto& [Element, Message] : Totals) {
+    std::string Xml = XmlBill({"1", "2", ""});
+    Xml.replace(Xml.find("</Itemlist>"), 0, Element);
+    EXPECT_EQ(LoadMessage(Dir.Write("m.x84", Xml)), Message) << Xml;
+  }
+  std::string Area = XmlBill({"1", "2", ""});
+  Area.replace(Area.find("</BoQCtgy>"), 0, "<Totals><DiscountAmt>zehn</DiscountAmt></Totals>");
+  EXPECT_EQ(LoadMessage(Dir.Write("a.x84", Area)), "Bereich 01: Der Nachlass „zehn“" + Bad);
+  std::string Bill = XmlBill({"1", "2", ""});
+  Bill.replace(Bill.find("</BoQInfo>"), 0, "<Totals><TotalLSUM>x</TotalLSUM></Totals>");
+  EXPECT_EQ(LoadMessage(Dir.Write("l.x84", Bill)), "Leistungsverzeichnis: Die Pauschalsumme „x“" + Bad);
+}
+
+// Sums are reckoned without loss: 10,001 positions of the largest amount and 10,001 of its
+// negative give 0,00 in one area; apart, each area's sum reaches 10^16 and is refused with the
+// area and the sum. A discount that takes a sum beyond is refused the same way.
+TEST(Amounts, SumsFromTenToTheSixteenthAreRefused) {
+  auto Bill = [](int Areas, const char* Pcnt) {
+    std::string B = "<GAEB><Award><BoQ><BoQInfo><BoQBkdn><Type>BoQLevel</Type><Length>2</Length>"
+                    "</BoQBkdn><BoQBkdn><Type>Item</Type><Length>5</Length></BoQBkdn><Totals>"
+                    "<DiscountPcnt>" + std::string(Pcnt) + "</DiscountPcnt></Totals></BoQInfo><BoQBody>";
+    for (int A = 0; A < Areas; ++A) {
+      B += "<BoQCtgy RNoPart='" + std::to_string(A + 1) + "'><BoQBody><Itemlist>";
+      for (int I = 0; I < 20002 / Areas; ++I)
+        B += "<Item RNoPart='" + std::to_string(I + 1) + "'><IT>" +
+             (I < 10001 ? "" : "-") + "999999999999.99</IT></Item>";
+      B += "</Itemlist></BoQBody></BoQCtgy>";
+    }
+    return B + "</BoQBody></BoQ></Award></GAEB>";
+  };
+  TTempDir Dir;
+  const auto Together = OpenGaebFile(Dir.Write("t.x86", Bill(1, "0")));
+  EXPECT_EQ(Together->Items[0]->TotalCents(), 0);
+  EXPECT_EQ(Together->TotalCents(), 0);
+  const std::string Limit = " ist zu groß; Summen müssen unter 10.000.000.000.000.000 liegen.";
+  EXPECT_EQ(LoadMessage(Dir.Write("a.x86", Bill(2, "0"))),
+            "Bereich 01: Die Summe 10000999999999899,99" + Limit);
+  std::string Small = XmlBill({"1", "100000000000", ""});
+  Small.replace(Small.find("</BoQInfo>"), 0, "<Totals><DiscountPcnt>-1e10</DiscountPcnt></Totals>");
+  EXPECT_EQ(LoadMessage(Dir.Write("d.x86", Small)),
+            "Leistungsverzeichnis: Der Nachlass 10000000000000000000,00" + Limit);
+}

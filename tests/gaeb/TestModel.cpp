@@ -29,13 +29,16 @@ TGaebItem* Add(TGaebItem& Parent, std::unique_ptr<TGaebItem> Child) {
 
 } // namespace
 
-TEST(MoneyRule, PosTotalRoundsHalvesAwayFromZeroOnTheBinaryValue) {
+// Halves are judged on the numbers as the file writes them, not on the doubles that hold them:
+// the doubles of 2.675, 1.005 and 1.115 lie just below the half.
+TEST(MoneyRule, PosTotalRoundsTheWrittenProductHalvesAwayFromZero) {
   struct Case {
     double EP, Menge, Expected;
   } Cases[] = {
-      {0.125, 1, 0.13}, {-0.125, 1, -0.13}, {2.675, 1, 2.67}, {1.005, 1, 1.00},
-      {12.5, 10.5, 131.25}, {0.333, 3, 1.0}, {19.99, 0.001, 0.02}, {-1.115, 1, -1.11},
-      {1234567.89, 1000, 1234567890.0},
+      {0.125, 1, 0.13}, {-0.125, 1, -0.13}, {2.675, 1, 2.68}, {1.005, 1, 1.01},
+      {12.5, 10.5, 131.25}, {0.333, 3, 1.0}, {19.99, 0.001, 0.02}, {-1.115, 1, -1.12},
+      {1234567.89, 1000, 1234567890.0}, {0.335, 3, 1.01}, {10.123, 126.646, 1282.04},
+      {0.1, 0.05, 0.01}, {0.1, -0.05, -0.01}, {0.1, 0.04999, 0}, {999999.99, 999999.99, 999999980000.0},
   };
   for (const auto& C : Cases) {
     auto P = Pos(C.EP, true, C.Menge, true);
@@ -191,31 +194,132 @@ TEST(MoneyRule, SumsAreExactInWholeCents) {
   }
 }
 
-TEST(MoneyRule, AmountsBeyondTheRangeStayAtItsEdge) {
+TEST(MoneyRule, AmountsBeyondTheRangeComeOutBeyondIt) {
   const double Inf = std::numeric_limits<double>::infinity();
   const double NaN = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     double EP, Menge;
     std::int64_t Want;
   } Cases[] = {
-      {1.7e308, 2, MaxCents}, {-1.7e308, 1, -MaxCents}, {Inf, 1, MaxCents},
-      {NaN, 1, 0},            {1e17, 1, MaxCents},      {9e15, 1, 900'000'000'000'000'000},
+      {1.7e308, 2, OverCents}, {-1.7e308, 1, -OverCents}, {Inf, 1, OverCents},
+      {NaN, 1, 0},             {1e17, 1, OverCents},      {9e15, 1, 900'000'000'000'000'000},
+      {1e16, 1, OverCents},    {999999999999.99, 10000, 999'999'999'999'990'000},
   };
   for (const auto& C : Cases) {
     std::int64_t Cents = -1;
     EXPECT_TRUE(Pos(C.EP, true, C.Menge, true)->PosTotalCents(Cents));
     EXPECT_EQ(Cents, C.Want) << C.EP << " x " << C.Menge;
   }
-  // A stated total is rounded to cents the same way.
+  // A stated total is rounded to cents the same way, as written.
   std::int64_t Cents = -1;
   EXPECT_TRUE(Pos(0, false, 0, false, 1.005, true)->PosTotalCents(Cents));
-  EXPECT_EQ(Cents, 100);
-  // Many totals at the edge: the sum stays there.
+  EXPECT_EQ(Cents, 101);
+  // Totals beyond the range come out beyond it, whatever follows them.
   TGaebDoc Doc;
   for (int I = 0; I < 20; ++I) Doc.Items.push_back(Pos(1.7e308, true, 1, true));
-  EXPECT_EQ(Doc.TotalCents(), MaxCents);
+  EXPECT_EQ(Doc.TotalCents(), OverCents);
   Doc.Items.push_back(Pos(-1.7e308, true, 1, true));
+  EXPECT_EQ(Doc.TotalCents(), OverCents);
+}
+
+// A sum is reckoned without loss and only then held to the range: amounts that cancel out
+// give 0, however far the running sum went beyond the range on the way.
+TEST(MoneyRule, SumsNeverClampOnTheWay) {
+  TGaebDoc Doc;
+  Doc.Items.push_back(std::make_unique<TGaebItem>(gkBereich));
+  TGaebItem& Area = *Doc.Items.back();
+  for (int I = 0; I < 10001; ++I) Add(Area, Pos(999999999999.99, true, 1, true));
+  EXPECT_EQ(Area.TotalCents(), OverCents);  // beyond 10^16: no report prints it
+  for (int I = 0; I < 10001; ++I) Add(Area, Pos(-999999999999.99, true, 1, true));
+  EXPECT_EQ(Area.TotalCents(), 0);
   EXPECT_EQ(Doc.TotalCents(), 0);
-  EXPECT_EQ(AddCents(MaxCents, MaxCents), MaxCents);
-  EXPECT_EQ(AddCents(-MaxCents, -1), -MaxCents);
+  Add(Area, Pos(0.01, true, -1, true));
+  EXPECT_EQ(Doc.DiscountSteps().Sum, -1);
+}
+
+// A position's amount: quantity times unit price less its discount; a stated total as it
+// stands, since it holds the discount already; a surcharge item's stated amount, else its
+// percentage of the amount it is taken on; nothing when neither is given.
+TEST(MoneyRule, DiscountsAndSurchargesOfPositions) {
+  struct Case {
+    double Menge, EP, GP, Pcnt, Markup, ITMarkup;
+    bool HasMenge, HasEP, HasGP, HasMarkup, HasITMarkup;
+    bool Has;
+    std::int64_t Cents;
+  } Cases[] = {
+      {40, 20, 0, 10, 0, 0, true, true, false, false, false, true, 72000},
+      {40, 20, 0, -5, 0, 0, true, true, false, false, false, true, 84000},
+      {3, 0.35, 0, 10, 0, 0, true, true, false, false, false, true, 95},  // 0,945 -> 0,95
+      {0, 20, 720, 10, 0, 0, false, true, true, false, false, true, 72000},
+      {0, 0, 0, 0, 10, 955, false, false, false, true, true, true, 9550},
+      {0, 0, 95.49, 0, 10, 955, false, false, true, true, true, true, 9549},
+      {0, 0, 0, 0, 10, 0.05, false, false, false, true, true, true, 1},  // 0,005 -> 0,01
+      {0, 0, 0, 0, 10, 0, false, false, false, true, false, false, 0},
+  };
+  for (const auto& C : Cases) {
+    auto P = Pos(C.EP, C.HasEP, C.Menge, C.HasMenge, C.GP, C.HasGP);
+    P->Discount.Pcnt = C.Pcnt;
+    P->Markup = C.Markup;
+    P->HasMarkup = C.HasMarkup;
+    P->ITMarkup = C.ITMarkup;
+    P->HasITMarkup = C.HasITMarkup;
+    std::int64_t Cents = -1;
+    EXPECT_EQ(P->PosTotalCents(Cents), C.Has) << C.Menge << " " << C.EP << " " << C.GP;
+    EXPECT_EQ(Cents, C.Cents) << C.Menge << " " << C.EP << " " << C.GP;
+    EXPECT_EQ(P->HasPrices(), C.Has || C.HasEP || C.HasGP);
+  }
+  // A position that entfällt is excluded: it keeps its amount but adds nothing.
+  TGaebDoc Doc;
+  Doc.Items.push_back(Pos(10, true, 2, true));
+  Doc.Items.back()->NotAppl = Doc.Items.back()->Excluded = true;
+  Doc.Items.push_back(Pos(1, true, 3, true));
+  EXPECT_EQ(Doc.TotalCents(), 300);
+}
+
+// The steps from an area's sum to its final amount: the lump sum stands for the sum, then the
+// percentage, then the fixed amount, each rounded to the cent; the final amount is what the
+// area adds to its parent, and the bill's own discount leads to the net total.
+TEST(MoneyRule, DiscountsOfAreasAndTheBill) {
+  struct Case {
+    double Sum;
+    TDiscount D;
+    TDiscountSteps Want;
+  } Cases[] = {
+      {14896.92, {0, 10, 0}, {1489692, 0, -148969, 0, 1340723}},
+      {11520, {0, -5, 0}, {1152000, 0, 57600, 0, 1209600}},
+      {23705.51, {20000, 0, 0}, {2370551, 2000000, 0, 0, 2000000}},
+      {23705.51, {20000, 10, 100}, {2370551, 2000000, -200000, -10000, 1790000}},
+      {1420970974.22, {0, 0, 10000}, {142097097422, 0, 0, -1000000, 142096097422}},
+      {100, {0, 0, -0.5}, {10000, 0, 0, 50, 10050}},
+      {0.05, {0, 10, 0}, {5, 0, 0, 0, 5}},  // 4,5 cents round back to 5
+      {100, {}, {10000, 0, 0, 0, 10000}},
+  };
+  for (const auto& C : Cases) {
+    TGaebDoc Doc;
+    Doc.Items.push_back(std::make_unique<TGaebItem>(gkBereich));
+    TGaebItem& Outer = *Doc.Items.back();
+    TGaebItem* Area = Add(Outer, std::make_unique<TGaebItem>(gkBereich));
+    Add(*Area, Pos(0, false, 0, false, C.Sum, true));
+    Area->Discount = C.D;
+    const TDiscountSteps S = Area->DiscountSteps();
+    EXPECT_EQ(S.Sum, C.Want.Sum) << C.Sum;
+    EXPECT_EQ(S.LumpSum, C.Want.LumpSum) << C.Sum;
+    EXPECT_EQ(S.ByPcnt, C.Want.ByPcnt) << C.Sum;
+    EXPECT_EQ(S.ByAmt, C.Want.ByAmt) << C.Sum;
+    EXPECT_EQ(S.Final, C.Want.Final) << C.Sum;
+    EXPECT_EQ(Area->TotalCents(), C.Want.Final);
+    // The enclosing area and the bill count the final amount; the bill's discount follows.
+    Add(Outer, Pos(0, false, 0, false, 0.01, true));
+    EXPECT_EQ(Outer.DiscountSteps().Sum, C.Want.Final + 1);
+    Doc.Discount = {0, 5, 0};
+    const TDiscountSteps Net = Doc.DiscountSteps();
+    EXPECT_EQ(Net.Sum, C.Want.Final + 1);
+    EXPECT_EQ(Net.Final, Doc.TotalCents());
+    EXPECT_EQ(Net.Final - Net.Sum, Net.ByPcnt);
+  }
+  TGaebDoc Bill;
+  Bill.Items.push_back(Pos(0, false, 0, false, 9649, true));
+  Bill.Discount.Pcnt = 5;
+  EXPECT_EQ(Bill.DiscountSteps().ByPcnt, -48245);
+  EXPECT_EQ(Bill.TotalCents(), 916655);
 }

@@ -241,14 +241,22 @@ TEST(P2000Load, UnreadableFileNamesPathAndReason) {
   }
 }
 
-TEST(P2000Load, TruncatedCopiesAndGarbageLoadWithoutFailing) {
+// A copy cut anywhere loads, or, where the cut leaves a number with a piece of the key's end
+// mark, is refused with the message that names the number.
+TEST(P2000Load, TruncatedCopiesAndGarbageLoadOrAreRefusedWithTheNumber) {
   const std::string Full = ReadFile(DataDir + "bill.p83");
   ASSERT_GT(Full.size(), 1000u);
   for (std::size_t Cut = 0; Cut < Full.size(); Cut += 13) {
     std::string Path = WriteTemp("cut.p83", Full.substr(0, Cut));
-    auto Doc = Load(Path);
-    EXPECT_LE(Doc->Items.size(), 3u);
-    EXPECT_EQ(Doc->SourceFormat, u"GAEB 2000");
+    try {
+      auto Doc = Load(Path);
+      EXPECT_LE(Doc->Items.size(), 3u);
+      EXPECT_EQ(Doc->SourceFormat, u"GAEB 2000");
+    } catch (const Exception& E) {
+      EXPECT_NE(std::string(E.what()).find("[e"), std::string::npos) << E.what();
+      EXPECT_NE(std::string(E.what()).find("\u201C ist keine gültige Zahl."), std::string::npos)
+          << E.what();
+    }
   }
   std::mt19937 Rng(2000);
   std::string Garbage(1 << 16, '\0');
@@ -481,6 +489,25 @@ TEST(P2000Builder, AreaTitleFallsBackToBezTxOnlyWhenBezIsEmpty) {
     auto Doc = BuildText(u"#begin[Vergabe]\n#begin[LV]\n#begin[LVBereich]\n[OZ]1[end]\n" + C.Keys);
     ASSERT_EQ(Doc->Items.size(), 1u);
     EXPECT_EQ(Doc->Items[0]->Kurztext, C.Title) << A(C.Keys);
+  }
+}
+
+// ENTF J (in either case, blanks around it) marks a position that entfällt: it is kept and
+// excluded from every total; N or anything else leaves it as it is.
+TEST(P2000Builder, PositionsThatEntfallen) {
+  struct {
+    std::u16string Key;
+    bool NotAppl;
+  } Cases[] = {{u"[ENTF]J[end]\n", true}, {u"[entf] j [end]\n", true}, {u"[ENTF]N[end]\n", false},
+               {u"[ENTF]Ja[end]\n", false}, {u"", false}};
+  for (const auto& C : Cases) {
+    auto Doc = BuildText(u"#begin[Vergabe]\n#begin[LV]\n#begin[Position]\n[OZ]1[end]\n"
+                         u"[Menge]2[end]\n[EP]3,5[end]\n" + C.Key);
+    ASSERT_EQ(Doc->Items.size(), 1u);
+    const TGaebItem& P = *Doc->Items[0];
+    EXPECT_EQ(P.NotAppl, C.NotAppl) << A(C.Key);
+    EXPECT_EQ(P.Excluded, C.NotAppl) << A(C.Key);
+    EXPECT_EQ(Doc->TotalCents(), C.NotAppl ? 0 : 700) << A(C.Key);
   }
 }
 

@@ -2,11 +2,13 @@
 // they hold none, are refused; GAEB 90 files are refused, GAEB 2000 files reach
 // their own reader. The expected
 // counts and totals were taken from the files with a separate script (area,
-// position and note elements under Award/BoQ/BoQBody, execution descriptions
-// counting as notes; totals as the sum of
-// quantity times unit price rounded to cents, else the stated total, without
-// contingency positions without total and alternative positions), the single
-// values by reading the files.
+// position, surcharge item and note elements under Award/BoQ/BoQBody, execution
+// descriptions counting as notes; totals in exact decimals: quantity times unit
+// price rounded to cents and less the item's discount, else the stated total, else
+// the surcharge on its base, without contingency positions without total,
+// alternative positions and positions that "entfällt"; every area and the bill
+// after their own lump sum, percentage and amount off), the single values by
+// reading the files.
 
 #include <algorithm>
 #include <filesystem>
@@ -60,10 +62,10 @@ struct TRow {
 };
 
 const TRow Rows[] = {
-    {"bvbs-3.3/BVBS_Pruefdatei GAEB DA XML 3.3 - Bauausfuehrung - V 11 06 2021.x84", 12, 27, 0, 0, 1915000.00},
+    {"bvbs-3.3/BVBS_Pruefdatei GAEB DA XML 3.3 - Bauausfuehrung - V 11 06 2021.x84", 12, 28, 0, 0, 2000000.00},
     {"bvbs-3.3/GAEB Pruefdatei GAEB DA XML 3.3 - Texterstellung V 11 06 2021.x81", 10, 18, 6, 0, 0},
     {"bvbs-3.3/GAEB Pruefdatei GAEB DA XML 3.3 - Texterstellung V 11 06 2021.x82", 10, 18, 6, 0, 0.00},
-    {"bvbs-3.3/Pruefdatei GAEB DA XML 3.3 - Bauausfuehrung - V 04 04 2024.x83", 12, 27, 4, 1, 0},
+    {"bvbs-3.3/Pruefdatei GAEB DA XML 3.3 - Bauausfuehrung - V 04 04 2024.x83", 12, 28, 4, 1, 0},
     {"dangl-examples/GAEBXML_DE.X86", 4, 6, 1, 0, 57550.00},
     {"dangl-examples/gaebxml.x83", 3, 6, 1, 0, 0},
     {"ddrews-testdata/1561 - 02_ROHBAUARBEITEN.X83", 11, 69, 1, 0, 0},
@@ -77,34 +79,34 @@ const TRow Rows[] = {
     {"ddrews-testdata/Flechtingen GS AA.x83", 41, 585, 24, 0, 0},
     {"ddrews-testdata/LV_Los01.X83", 3, 13, 1, 0, 0},
     {"ddrews-testdata/LV_Los02.X83", 24, 121, 9, 0, 0},
-    {"gaeb-musterdateien/Musterdatei_2004-001.X81", 22, 77, 14, 8, 0},
-    {"gaeb-musterdateien/Musterdatei_2004-001.X83", 22, 77, 14, 8, 0},
-    {"gaeb-musterdateien/Musterdatei_2004-001.X84", 22, 77, 1, 0, 1421028737.79},
-    {"gaeb-musterdateien/Musterdatei_2004-001.X86", 22, 77, 14, 8, 1421025604.79},
+    {"gaeb-musterdateien/Musterdatei_2004-001.X81", 22, 83, 14, 9, 0},
+    {"gaeb-musterdateien/Musterdatei_2004-001.X83", 22, 83, 14, 9, 0},
+    {"gaeb-musterdateien/Musterdatei_2004-001.X84", 22, 83, 1, 0, 1421009864.84},
+    {"gaeb-musterdateien/Musterdatei_2004-001.X86", 22, 83, 14, 9, 1421005293.15},
     {"gaeb-musterdateien/Musterdatei_2004-002.X86", 0, 10, 0, 2, 22847.43},
-    {"gaeb-musterdateien/Musterdatei_2004-003.X86", 682, 2560, 0, 0, 2560000.00},
-    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X81", 22, 68, 15, 8, 0},
-    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X83", 22, 68, 15, 8, 0},
-    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X84", 22, 68, 2, 0, 1421028509.79},
-    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X86", 22, 68, 15, 8, 1421025501.79},
-    {"gaeb-musterdateien/Musterdatei_3.1_2008-001b.X83", 22, 68, 15, 8, 0},
+    {"gaeb-musterdateien/Musterdatei_2004-003.X86", 682, 2560, 0, 0, 1511654.40},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X81", 22, 74, 15, 9, 0},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X83", 22, 74, 15, 9, 0},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X84", 22, 74, 2, 0, 1421009751.84},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X86", 22, 74, 15, 9, 1421005180.15},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001b.X83", 22, 74, 15, 9, 0},
     {"gaeb-musterdateien/Musterdatei_3.1_2008-002.X86", 0, 10, 0, 2, 22847.43},
-    {"gaeb-musterdateien/Musterdatei_3.1_2008-003.X86", 682, 2560, 0, 0, 2560000.00},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-003.X86", 682, 2560, 0, 0, 1511654.40},
     {"gaeb-musterdateien/Musterdatei_3.1_2008-004.X83", 2, 9, 1, 0, 0},
     {"gaeb-musterdateien/Musterdatei_3.1_2008-004.X86", 2, 9, 1, 0, 10800.00},
     {"gaeb-musterdateien/aus-dem-handbuch_gaebxml30.x83", 5, 26, 2, 9, 0},
     {"gaeb-musterdateien/aus-dem-handbuch_gaebxml31.x83", 5, 26, 2, 9, 0},
     {"gaeb-php/boq.x83", 3, 6, 0, 2, 0},
-    {"gaeb-php/components.x84", 1, 2, 0, 0, 500.00},
+    {"gaeb-php/components.x84", 1, 3, 0, 0, 509.25},
     {"gaeb-php/confirmation.x87", 1, 2, 0, 0, 3475.00},
     {"gaeb-php/contract.x86", 1, 2, 0, 0, 3475.00},
     {"gaeb-php/description.x80", 1, 2, 0, 0, 0},
-    {"gaeb-php/markup.x83", 2, 2, 2, 0, 0},
+    {"gaeb-php/markup.x83", 2, 4, 2, 0, 0},
     {"gaeb-php/minimal.x83", 0, 0, 0, 0, 0},
     {"gaeb-php/nachtrag.x86", 3, 4, 0, 0, 4575.00},
     {"gaeb-php/nonconforming.x83", 0, 1, 0, 0, 0},
     {"gaeb-php/priced.x84", 2, 2, 0, 0, 1450.00},
-    {"gaeb-php/realistic.x84", 3, 4, 0, 0, 9649.00},
+    {"gaeb-php/realistic.x84", 3, 4, 0, 0, 9166.55},
     {"systori/25144280.x83", 3, 19, 1, 0, 0},
     {"systori/Dachabdichtungsarbeiten.x83", 9, 123, 14, 0, 0},
     {"systori/gaeb.x83", 6, 13, 5, 0, 0},

@@ -220,7 +220,7 @@ TEST(XmlReader, LevelLengthsAreBoundedBeforeAnythingIsPadded) {
 TEST(XmlReader, QuantitiesPricesAndLabels) {
   auto Doc = LoadText(WithBody(R"(<Itemlist>
     <Item RNoPart="1"><Qty> 12.5 </Qty><QU>m²</QU><UP>3.10</UP><IT>99</IT></Item>
-    <Item RNoPart="2"><Qty>2</Qty><UP>1,5</UP><IT>7.25</IT><Provis>withouttotal</Provis></Item>
+    <Item RNoPart="2"><Qty>2</Qty><UP> </UP><IT>7.25</IT><Provis>withouttotal</Provis></Item>
     <Item RNoPart="3"><Provis>WithTotal</Provis><ALNGroupNo>1</ALNGroupNo><ALNSerNo>0</ALNSerNo></Item>
     <Item RNoPart="4"><ALNGroupNo>1</ALNGroupNo><ALNSerNo>00</ALNSerNo></Item>
     <Item RNoPart="5"><ALNGroupNo>2</ALNGroupNo></Item>
@@ -235,7 +235,7 @@ TEST(XmlReader, QuantitiesPricesAndLabels) {
   EXPECT_EQ(P1.GP, 99);
   EXPECT_EQ(P1.ME, u"m\u00b2");
   const TGaebItem& P2 = *Doc->Items[1];
-  EXPECT_FALSE(P2.HasEP);  // decimal comma is not a DA XML number
+  EXPECT_FALSE(P2.HasEP);  // a blank price is no price
   EXPECT_EQ(P2.EP, 0);
   EXPECT_EQ(P2.Bedarf, u"Bedarfsposition ohne GB");
   EXPECT_EQ(P2.BedarfRaw, u"withouttotal");
@@ -257,6 +257,58 @@ TEST(XmlReader, QuantitiesPricesAndLabels) {
   EXPECT_EQ(Doc->Items[5]->BedarfRaw, u"Other");
   // 12.5 * 3.10 = 38.75; the stated total 7.25 of the excluded position does not count.
   EXPECT_DOUBLE_EQ(Doc->Total(), 38.75);
+}
+
+// What a bill takes off and adds: an item that entfällt, an item's discount, surcharge items
+// at their place in the list, and the lump sums, percentages and amounts of the Totals of
+// areas and of the bill.
+TEST(XmlReader, EntfaelltSurchargesAndDiscounts) {
+  auto Doc = LoadDaXmlFile(Utf8ToUtf16(std::string(QUENDAL_TEST_DATA) + "/report/discounts.x86"));
+  EXPECT_EQ(Doc->Discount.Pcnt, 5);
+  EXPECT_EQ(Doc->Discount.LumpSum, 0);
+  ASSERT_EQ(Doc->Items.size(), 2u);
+  const TGaebItem& Wall = *Doc->Items[0];
+  EXPECT_EQ(Wall.Discount.Pcnt, 10);
+  ASSERT_EQ(Wall.Children.size(), 7u);
+  const TGaebItem& Dug = *Wall.Children[2];
+  EXPECT_EQ(Dug.Discount.Pcnt, 10);
+  EXPECT_FALSE(Dug.Excluded);
+  const TGaebItem& Gone = *Wall.Children[3];
+  EXPECT_TRUE(Gone.NotAppl);
+  EXPECT_TRUE(Gone.Excluded);
+  EXPECT_TRUE(Gone.HasMenge && Gone.HasEP);
+  const TGaebItem& Winter = *Wall.Children[4];
+  EXPECT_EQ(Winter.Kind, gkPosition);
+  EXPECT_EQ(Winter.OZ, u"01.0050");
+  EXPECT_EQ(Winter.Kurztext, u"Zuschlag Winterbau");
+  EXPECT_TRUE(Winter.HasMarkup && Winter.HasITMarkup);
+  EXPECT_EQ(Winter.Markup, 10);
+  EXPECT_EQ(Winter.ITMarkup, 723.69);
+  EXPECT_FALSE(Winter.HasGP || Winter.HasMenge || Winter.HasEP);
+  const TGaebItem& Small = *Wall.Children[5];
+  EXPECT_TRUE(Small.HasGP);
+  EXPECT_EQ(Small.GP, 5);
+  EXPECT_EQ(Wall.Children[6]->Discount.Pcnt, -5);
+  const TGaebItem& Plaster = *Doc->Items[1];
+  EXPECT_EQ(Plaster.Discount.LumpSum, 900);
+  EXPECT_EQ(Plaster.Discount.Pcnt, 0);
+  EXPECT_EQ(Plaster.Discount.Amt, 50);
+  // The figures the file states itself: 805,79 less 10 %, 1.000,00 as a lump sum of 900,00
+  // less 50,00, and 5 % off the bill.
+  EXPECT_EQ(Wall.DiscountSteps().Sum, 80579);
+  EXPECT_EQ(Wall.TotalCents(), 72521);
+  EXPECT_EQ(Plaster.TotalCents(), 85000);
+  EXPECT_EQ(Doc->DiscountSteps().Sum, 157521);
+  EXPECT_EQ(Doc->TotalCents(), 149645);
+
+  // An item list takes surcharge items only as positions: elsewhere they are skipped.
+  auto Bare = LoadText(WithBody(R"(<MarkupItem RNoPart="1"><IT>5</IT></MarkupItem>
+    <Itemlist><MarkupItem RNoPart="2"><Markup>3</Markup></MarkupItem></Itemlist>)"));
+  ASSERT_EQ(Bare->Items.size(), 1u);
+  EXPECT_EQ(Bare->Items[0]->OZ, u"0002");
+  std::int64_t Cents = -1;
+  EXPECT_FALSE(Bare->Items[0]->PosTotalCents(Cents));  // a percentage without its base
+  EXPECT_FALSE(Bare->HasPrices());
 }
 
 TEST(XmlReader, PositionTexts) {

@@ -225,6 +225,18 @@ TEST_P(ReportCorpus, ConvertsAndReadsBack) {
   TReport Fmt(*Doc, SourceName, false);
   auto Money = [&](double V) { return Utf16ToUtf8(TA::FmtMoney(Fmt, V)); };
   std::vector<TAnchor> Anchors;
+  auto Cents = [](std::int64_t C) { return Utf16ToUtf8(FormatCents(C, GermanFormat)); };
+  // The lines a discount puts under a sum: its lump sum, the change by its percentage and by
+  // its fixed amount.
+  auto DiscountAnchors = [&](const TDiscount& D, const TDiscountSteps& S) {
+    auto Pcnt = [](double P) {
+      return (P < 0 ? u"Aufschlag " : u"Nachlass ") +
+             FormatFloat(u"#,##0.00####", std::fabs(P), GermanFormat) + u" %";
+    };
+    if (D.LumpSum != 0) Anchors.push_back({{}, "Pauschalsumme", Cents(S.LumpSum), true});
+    if (D.Pcnt != 0) Anchors.push_back({{}, NoBlanks(Utf16ToUtf8(Pcnt(D.Pcnt))), Cents(S.ByPcnt), true});
+    if (D.Amt != 0) Anchors.push_back({{}, D.Amt < 0 ? "Aufschlag" : "Nachlass", Cents(S.ByAmt), true});
+  };
   auto Lead = [](const TGaebItem& I) {
     return TAnchor{Shown(I.OZ), NoBlanks(FirstWords(Shown(I.Kurztext), 3)), {}, false};
   };
@@ -242,7 +254,12 @@ TEST_P(ReportCorpus, ConvertsAndReadsBack) {
         if (I.Kind != gkBereich) return;
         const std::u16string Label =
             TPdfDocument::FitText(u"Summe " + I.OZ + u" " + I.Kurztext, pfBold, 9, 355);
-        Anchors.push_back({{}, NoBlanks(Shown(Label)), Priced ? Money(I.Total()) : "", true});
+        const TDiscountSteps S = I.DiscountSteps();
+        Anchors.push_back({{}, NoBlanks(Shown(Label)), Priced ? Cents(S.Sum) : "", true});
+        if (!Priced || !I.Discount.Any()) return;
+        DiscountAnchors(I.Discount, S);
+        const std::u16string Final = u"Summe " + I.OZ + (S.Final > S.Sum ? u" nach Aufschlag" : u" nach Nachlass");
+        Anchors.push_back({{}, NoBlanks(Shown(Final)), Cents(S.Final), true});
       });
   Anchors.push_back({{}, "Zusammenstellung", {}, true});
   Walk(
@@ -257,7 +274,12 @@ TEST_P(ReportCorpus, ConvertsAndReadsBack) {
             {Shown(I.OZ), NoBlanks(Shown(Label)), Priced ? Money(I.Total()) : "", true});
       },
       [](const TGaebItem&) {});
-  Anchors.push_back({{}, NoBlanks("Gesamtsumme netto"), Priced ? Money(Doc->Total()) : "", true});
+  if (Priced && Doc->Discount.Any()) {
+    const TDiscountSteps S = Doc->DiscountSteps();
+    Anchors.push_back({{}, "Zwischensumme", Cents(S.Sum), true});
+    DiscountAnchors(Doc->Discount, S);
+  }
+  Anchors.push_back({{}, NoBlanks("Gesamtsumme netto"), Priced ? Cents(Doc->TotalCents()) : "", true});
 
   const std::vector<std::string> Lines = SplitLines(Text);
   // Where each anchor was found: its first line and the line after the last one it took.

@@ -1,10 +1,12 @@
 // The fillable form in real PDF viewers (pdf.js and MuPDF): a bidder types a unit price into
 // every EP_ field and a total into the GP_ field of every position without quantity, and
-// each calculated field must show what the bill gives by hand: quantity times price rounded
-// to cents, the sums of the rounded totals, 19 % VAT and the gross total.
+// each calculated field must show what the bill gives by hand: quantity times price as
+// written, rounded to cents with halves away from zero, less a position's discount, the sums
+// of the rounded totals, 19 % VAT and the gross total.
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -24,12 +26,41 @@ using namespace quendal::test;
 namespace {
 
 using TCents = std::int64_t;
+__extension__ typedef __int128 TWide;
 
-// Num / Den rounded to a whole number, halves upwards, as Math.round does (Den > 0).
-TCents RoundDiv(TCents Num, TCents Den) {
-  TCents Q = Num / Den, R = Num % Den;
-  if (R < 0) --Q, R += Den;
-  return 2 * R >= Den ? Q + 1 : Q;
+// Num / Den rounded to a whole number, halves away from zero (Den > 0).
+TCents RoundDiv(TWide Num, TWide Den) {
+  const TWide Mag = Num < 0 ? -Num : Num;
+  TWide Q = Mag / Den;
+  if (2 * (Mag % Den) >= Den) ++Q;
+  return static_cast<TCents>(Num < 0 ? -Q : Q);
+}
+
+TWide Pow10(int N) {
+  TWide P = 1;
+  while (N-- > 0) P *= 10;
+  return P;
+}
+
+// A number as the file writes it, its shortest form: Digits x 10^-Scale.
+struct TWritten {
+  TWide Digits = 0;
+  int Scale = 0;
+};
+
+TWritten Written(double V) {
+  char Buf[64];
+  const auto [End, Ec] = std::to_chars(Buf, Buf + sizeof Buf, V, std::chars_format::fixed);
+  EXPECT_EQ(Ec, std::errc());
+  TWritten W;
+  bool Point = false, Negative = false;
+  for (const char* P = Buf; P != End; ++P) {
+    if (*P == '-') Negative = true;
+    else if (*P == '.') Point = true;
+    else W.Digits = W.Digits * 10 + (*P - '0'), W.Scale += Point;
+  }
+  if (Negative) W.Digits = -W.Digits;
+  return W;
 }
 
 // An amount as the form's number format shows it: "-1.234,56".
@@ -41,26 +72,31 @@ std::string Shown(TCents C) {
 }
 std::string Shown(std::optional<TCents> C) { return C ? Shown(*C) : ""; }
 
-// An amount as a bidder types it: "12", "7,5" or "123,45". Always below 1000, so without a
-// thousands point: pdf.js drops a typed "." and MuPDF refuses "1.234,56".
-std::string Typed(TCents C) {
-  std::string S = std::to_string(C / 100);
-  if (C % 100 != 0) S += "," + std::to_string(C % 100 / 10);
-  if (C % 10 != 0) S += char('0' + C % 10);
-  return S;
+// An amount in thousandths as a bidder types it: "12", "7,5", "123,45" or "1,005". Always
+// below 1000, so without a thousands point: pdf.js drops a typed "." and MuPDF refuses
+// "1.234,56".
+std::string Typed(TCents Milli) {
+  std::string S = std::to_string(Milli / 1000);
+  std::string Decimals = std::to_string(1000 + Milli % 1000).substr(1);
+  while (!Decimals.empty() && Decimals.back() == '0') Decimals.pop_back();
+  return Decimals.empty() ? S : S + "," + Decimals;
 }
 
 // The filled-in form worked out from the bill alone: the fields named by the numbering rules
 // (positions in document order, excluded ones included; an area after its contents), each
-// amount reckoned exactly in cents.
+// amount reckoned exactly in cents. Prices in thousandths, when given, are typed one by one
+// into the positions in document order (unit prices, and the totals of positions without
+// quantity); otherwise each position gets a price of its own.
 class TFilledForm {
 public:
-  explicit TFilledForm(const TGaebDoc& Doc) {
+  explicit TFilledForm(const TGaebDoc& Doc, std::vector<TCents> Prices = {})
+      : FPrices(std::move(Prices)) {
     const std::optional<TCents> Net = SumOf(Doc.Items, 0);
-    const std::optional<TCents> Vat = Net ? std::optional(RoundDiv(*Net * 19, 100)) : std::nullopt;
+    const std::optional<TCents> Vat = Net ? std::optional(RoundDiv(TWide(*Net) * 19, 100)) : std::nullopt;
     Fields["Netto"] = Shown(Net);
     Fields["USt"] = Shown(Vat);
     Fields["Brutto"] = Net ? Shown(*Net + *Vat) : "";
+    EXPECT_EQ(FNext, FPrices.size()) << "prices left untyped";
   }
 
   TFieldSets Sets;                            // the entries, in typing order
@@ -87,35 +123,43 @@ private:
     return Sum;
   }
 
+  // The next given price, or one made up for position PosNo (Made, in thousandths).
+  TCents Price(TCents Made) {
+    if (FPrices.empty()) return Made;
+    EXPECT_LT(FNext, FPrices.size()) << "too few prices";
+    return FNext < FPrices.size() ? FPrices[FNext++] : 0;
+  }
+
   std::optional<TCents> Position(const TGaebItem& P) {
     const std::string No = std::to_string(++PosNo);
-    TCents Price = 1 + (PosNo * 7919 + 4243) % 98999;
     if (P.Excluded || !P.HasMenge) {
-      Sets.emplace_back("EP_" + No, Typed(Price));
       if (P.Excluded) {
+        Sets.emplace_back("EP_" + No, Typed(Price(10 * (1 + (PosNo * 7919 + 4243) % 98999))));
         Excluded = true;
         return std::nullopt;
       }
-      // No quantity: the bidder types the total himself.
+      // No quantity: the bidder types the total himself, in cents.
       NoQuantity = true;
-      const TCents Total = 100 + PosNo * 3571 % 89900;
-      Sets.emplace_back("GP_" + No, Typed(Total));
+      const TCents Total = Price(10 * (100 + PosNo * 3571 % 89900)) / 10;
+      Sets.emplace_back("GP_" + No, Typed(10 * Total));
       Fields["GP_" + No] = Shown(Total);
       return Total;
     }
-    // The script multiplies by the quantity written with at most six decimals.
-    EXPECT_LT(std::fabs(P.Menge), 9e7) << "quantity too large for this test's arithmetic";
-    const TCents Qty = std::llround(P.Menge * 1e6);
-    // Exactly half a cent is decided by how the doubles in the viewer happen to hold the
-    // price, as the program rounds the binary value too; the test types no such price, so
-    // that the exact figure is the one to expect.
-    while ((Price * Qty) % 1000000 == 500000 || (Price * Qty) % 1000000 == -500000) ++Price;
-    Sets.emplace_back("EP_" + No, Typed(Price));
-    const TCents Total = RoundDiv(Price * Qty, 1000000);
+    // Some made-up prices have a third decimal, and some products land on half a cent.
+    const TCents Milli = Price(1 + (PosNo * 7919 + 4243) % 998999);
+    Sets.emplace_back("EP_" + No, Typed(Milli));
+    const TWritten Q = Written(P.Menge);
+    TCents Total = RoundDiv(TWide(Milli) * Q.Digits, Pow10(Q.Scale + 1));
+    if (P.Discount.Pcnt != 0) {
+      const TWritten D = Written(P.Discount.Pcnt);
+      Total = RoundDiv(TWide(Total) * (100 * Pow10(D.Scale) - D.Digits), 100 * Pow10(D.Scale));
+    }
     Fields["GP_" + No] = Shown(Total);
     return Total;
   }
 
+  std::vector<TCents> FPrices;
+  std::size_t FNext = 0;
   std::int32_t PosNo = 0, SumNo = 0;
 };
 
@@ -139,11 +183,12 @@ std::string Differences(const std::map<std::string, std::string>& Got,
 }
 
 // Converts the bill to a form, fills it in the viewer and compares every calculated field.
-TFilledForm CheckForm(const TFormViewer& V, const std::filesystem::path& Source) {
+TFilledForm CheckForm(const TFormViewer& V, const std::filesystem::path& Source,
+                      std::vector<TCents> Prices = {}) {
   SCOPED_TRACE(std::string(ViewerName(V.Viewer())) + ": " + Source.filename().string());
   const auto Doc = OpenGaebFile(Utf8ToUtf16(Source.string()));
   EXPECT_FALSE(Doc->HasPrices());
-  TFilledForm Form(*Doc);
+  TFilledForm Form(*Doc, std::move(Prices));
   TTempDir T;
   const auto Pdf = T / "form.pdf";
   ExportPdf(*Doc, Utf8ToUtf16(Pdf.string()), u"form.x83", true);
@@ -178,6 +223,23 @@ TEST_P(FormViewers, OwnBillsCalculate) {
   REQUIRE_VIEWER(V, GetParam());
   for (const char* Name : {"form-mixed.x83", "form-flat.x83"})
     CheckForm(V, std::filesystem::path(QUENDAL_TEST_DATA) / "report" / Name);
+}
+
+// Halves of a cent, judged on the numbers as typed and written: 1 x 1,005 = 1,01;
+// 1 x 2,675 = 2,68; -1 x 1,125 = -1,13; 3 x 0,335 = 1,01; 126,646 x 10,123 = 1.282,04;
+// 2,5 x 4,21 = 10,53 less 10 % = 9,48; 0,001 x 5 = 0,01; a surcharge item's total typed; a
+// position that "entfällt" counts nowhere. The net total 1.295,50 makes a VAT of 246,145,
+// which shows 246,15. (pdf.js shows an amount between -1 and 0 without its sign, so the
+// credit stays beyond -1.)
+TEST_P(FormViewers, HalvesRoundAwayFromZeroAsWritten) {
+  REQUIRE_VIEWER(V, GetParam());
+  const TFilledForm F = CheckForm(V, std::filesystem::path(QUENDAL_TEST_DATA) / "report" / "form-rounding.x83",
+                                  {1005, 2675, 1125, 335, 10123, 4210, 5000, 400, 7000});
+  const std::map<std::string, std::string> Want = {
+      {"GP_1", "1,01"}, {"GP_2", "2,68"}, {"GP_3", "-1,13"},     {"GP_4", "1,01"},
+      {"GP_5", "1.282,04"}, {"GP_6", "9,48"}, {"GP_7", "0,01"}, {"GP_8", "0,40"},
+      {"Netto", "1.295,50"}, {"USt", "246,15"}, {"Brutto", "1.541,65"}};
+  for (const auto& [Name, Text] : Want) EXPECT_EQ(F.Fields.at(Name), Text) << Name;
 }
 
 TEST_P(FormViewers, SamplesCalculate) {

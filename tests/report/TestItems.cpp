@@ -213,25 +213,43 @@ TEST(ReportItems, LongPositionLabelIsShortened) {
 const std::u16string Prefix =
     uR"(var d=this;function n(x){var f=d.getField(x);if(f==null)return null;var v=f.value;if(v===""||v===null)return null;if(typeof v!="number"){v=String(v);if(v.indexOf(",")>=0)v=v.replace(/\./g,"").replace(",",".");v=parseFloat(v);if(isNaN(v))return null;}return v;})";
 
+// Sums add every field in whole cents, rounded from the number as typed.
 TEST(ReportScripts, PrefixAndSumScript) {
   EXPECT_EQ(Prefix.size(), 260u);
   EXPECT_EQ(std::u16string(ScriptPrefix), Prefix);
+  const std::u16string Start = Prefix + std::u16string(ScriptCents);
   const std::u16string Loop =
-      uR"(];for(var i=0;i<f.length;i++){var v=n(f[i]);if(v!==null){s+=v;a=true;}}event.value=a?Math.round(s*100)/100:"";)";
+      uR"(];for(var i=0;i<f.length;i++){var v=n(f[i]);if(v!==null){s+=c(g(v));a=true;}}event.value=a?s/100:"";)";
   EXPECT_EQ(TA::SumScript({u"GP_1", u"Summe_2"}),
-            Prefix + uR"(var s=0,a=false,f=["GP_1","Summe_2")" + Loop);
-  EXPECT_EQ(TA::SumScript({}), Prefix + u"var s=0,a=false,f=[" + Loop);
+            Start + uR"(var s=0,a=false,f=["GP_1","Summe_2")" + Loop);
+  EXPECT_EQ(TA::SumScript({}), Start + u"var s=0,a=false,f=[" + Loop);
 }
 
-// The quantity enters the position script with a decimal point, no grouping, at most six
-// decimals and no trailing zeros.
-TEST(ReportScripts, QuantityInThePositionScript) {
-  const std::pair<double, const char16_t*> Cases[] = {
-      {12.5, u"12.5"},        {3, u"3"},     {0.1234567, u"0.123457"}, {-2.5, u"-2.5"},
-      {1234567.25, u"1234567.25"}, {0.0000004, u"0"}, {1000, u"1000"},
+// The quantity enters the position script exactly as the file writes it, as the digits and
+// the decimals of its shortest form; a discount as the factor 100 - p, exactly.
+TEST(ReportScripts, QuantityAndDiscountInThePositionScript) {
+  const struct {
+    double Menge, Pcnt;
+    const char16_t* Amount;
+  } Cases[] = {
+      {12.5, 0, u"m(g(e),[0,[1,2,5],1],0)"},
+      {3, 0, u"m(g(e),[0,[3],0],0)"},
+      {0.1234567, 0, u"m(g(e),[0,[1,2,3,4,5,6,7],7],0)"},
+      {-2.5, 0, u"m(g(e),[1,[2,5],1],0)"},
+      {1234567.25, 0, u"m(g(e),[0,[1,2,3,4,5,6,7,2,5],2],0)"},
+      {0.0000004, 0, u"m(g(e),[0,[4],7],0)"},
+      {1000, 0, u"m(g(e),[0,[1],-3],0)"},
+      {2, 10, u"m(g(m(g(e),[0,[2],0],0)/100),[0,[9,0],0],2)"},
+      {2, -5, u"m(g(m(g(e),[0,[2],0],0)/100),[0,[1,0,5],0],2)"},
+      {2, 2.5, u"m(g(m(g(e),[0,[2],0],0)/100),[0,[9,7,5],1],2)"},
+      {2, 150, u"m(g(m(g(e),[0,[2],0],0)/100),[1,[5,0],0],2)"},
   };
   TGaebDoc Doc;
-  for (const auto& [Menge, Text] : Cases) SetQty(Add(Doc, gkPosition, u"1", u"P"), Menge, u"m");
+  for (const auto& C : Cases) {
+    TGaebItem& P = Add(Doc, gkPosition, u"1", u"P");
+    SetQty(P, C.Menge, u"m");
+    P.Discount.Pcnt = C.Pcnt;
+  }
   TReport R(Doc, u"t.x83", true);
   TA::StartPage(R);
   TA::EmitItems(R, Doc.Items);
@@ -241,9 +259,10 @@ TEST(ReportScripts, QuantityInThePositionScript) {
     const std::u16string No = Utf8ToUtf16(std::to_string(I + 1));
     const TPdfField& GP = Pdf.Field(static_cast<std::int32_t>(2 * I + 1));
     EXPECT_EQ(GP.Name, u"GP_" + No);
-    EXPECT_EQ(GP.Calc, FieldCalc(Prefix + u"var e=n(\"EP_" + No +
-                                 u"\");event.value=(e===null)?\"\":Math.round(e*" +
-                                 Cases[I].second + u"*100)/100;"));
+    EXPECT_EQ(GP.Calc, FieldCalc(Prefix + std::u16string(ScriptCents) +
+                                 std::u16string(ScriptProduct) + u"var e=n(\"EP_" + No +
+                                 u"\");event.value=(e===null)?\"\":" + Cases[I].Amount +
+                                 u"/100;"));
   }
 }
 

@@ -292,18 +292,21 @@ TEST(ReportLooks, FillableForm) {
   ExpectWriteInLook(D, true);
   const std::int32_t S = D.PageOf("Zusammenstellung");
 
+  // Every script reckons in exact cents with the helpers after the common prefix.
   const std::u16string Prefix(ScriptPrefix);
+  const std::u16string Cents = Prefix + std::u16string(ScriptCents);
+  const std::u16string Product = Cents + std::u16string(ScriptProduct);
   auto Pos = [&](const char16_t* EP, const char16_t* Qty) {
-    return Prefix + u"var e=n(\"" + EP + u"\");event.value=(e===null)?\"\":Math.round(e*" + Qty +
-           u"*100)/100;";
+    return Product + u"var e=n(\"" + EP + u"\");event.value=(e===null)?\"\":m(g(e)," + Qty +
+           u",0)/100;";
   };
   auto Sum = [](std::vector<std::u16string> Names) { return TA::SumScript(Names); };
   const std::u16string Vat =
-      Prefix + u"var b=n(\"Netto\"),p=n(\"USt_Satz\");event.value=(b===null||p===null)?\"\":"
-               u"Math.round(b*p)/100;";
+      Product + u"var b=n(\"Netto\"),p=n(\"USt_Satz\");event.value=(b===null||p===null)?\"\":"
+                u"m(g(b),g(p),2)/100;";
   const std::u16string Gross =
-      Prefix + u"var b=n(\"Netto\"),u=n(\"USt\");event.value=(b===null)?\"\":"
-               u"Math.round((b+(u===null?0:u))*100)/100;";
+      Cents + u"var b=n(\"Netto\"),u=n(\"USt\");event.value=(b===null)?\"\":"
+              u"(c(g(b))+(u===null?0:c(g(u))))/100;";
   enum TLook { Input, Calc, Rate, Text };
   struct TWant {
     const char16_t* Name;
@@ -317,10 +320,10 @@ TEST(ReportLooks, FillableForm) {
   // take Summe_1 and Summe_2, area 1 Summe_3); the excluded position uses up number 2.
   const TWant Want[] = {
       {u"EP_1", "m\u00B3", false, 385, 70, Input, {}},
-      {u"GP_1", "m\u00B3", false, 470, 80, Calc, Pos(u"EP_1", u"12.5")},
+      {u"GP_1", "m\u00B3", false, 470, 80, Calc, Pos(u"EP_1", u"[0,[1,2,5],1]")},
       {u"EP_2", "t", false, 385, 70, Input, {}},
       {u"EP_3", "m", false, 385, 70, Input, {}},
-      {u"GP_3", "m", false, 470, 80, Calc, Pos(u"EP_3", u"1.5")},
+      {u"GP_3", "m", false, 470, 80, Calc, Pos(u"EP_3", u"[0,[1,5],1]")},
       {u"Summe_1", "Summe 1.1 Graben", false, 460, 90, Calc, Sum({u"GP_3"})},
       {u"Summe_2", "Summe 1.2 Leer", false, 460, 90, Calc, Sum({})},
       {u"EP_4", "psch", false, 385, 70, Input, {}},
@@ -329,7 +332,7 @@ TEST(ReportLooks, FillableForm) {
        Sum({u"GP_1", u"Summe_1", u"Summe_2", u"GP_4"})},
       {u"Summe_4", "Summe 2 Rohbau", false, 460, 90, Calc, Sum({})},
       {u"EP_5", "St", false, 385, 70, Input, {}},
-      {u"GP_5", "St", false, 470, 80, Calc, Pos(u"EP_5", u"1")},
+      {u"GP_5", "St", false, 470, 80, Calc, Pos(u"EP_5", u"[0,[1],0]")},
       {u"Z_Summe_3", "Erdarbeiten", true, 460, 90, Calc, Sum({u"Summe_3"})},
       {u"Z_Summe_1", "Graben", true, 460, 90, Calc, Sum({u"Summe_1"})},
       {u"Z_Summe_2", "Leer", true, 460, 90, Calc, Sum({u"Summe_2"})},
