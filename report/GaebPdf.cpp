@@ -33,12 +33,38 @@ void RefuseSourceAsTarget(const TGaebDoc& Doc, const std::u16string& FileName) {
 
 void ExportPdf(const TGaebDoc& Doc, const std::u16string& FileName,
                const std::u16string& SourceName, bool FormMode) {
+  TExportNotes Notes;
+  ExportPdf(Doc, FileName, SourceName, FormMode, Notes);
+}
+
+void ExportPdf(const TGaebDoc& Doc, const std::u16string& FileName,
+               const std::u16string& SourceName, bool FormMode, TExportNotes& Notes) {
   // A bill too big for the memory ends like every other failure: with a German message.
   GuardUserErrors([&] {
     RefuseSourceAsTarget(Doc, FileName);
     TReport Report(Doc, SourceName, FormMode);
     Report.Execute(FileName);
+    Notes.LostPictures = Report.LostPictures();
   });
+}
+
+std::u16string LostPicturesWarning(const TExportNotes& Notes) {
+  const std::size_t N = Notes.LostPictures.size();
+  if (N == 0) return {};
+  // The places of a bill full of broken pictures would not fit any message: the first ones
+  // stand for the rest.
+  constexpr std::size_t Named = 10;
+  std::u16string S = WholeNumberText(static_cast<std::int64_t>(N)) +
+                     (N == 1 ? u" Grafik konnte nicht dargestellt werden und steht"
+                             : u" Grafiken konnten nicht dargestellt werden und stehen") +
+                     u" im PDF als \u201E" + std::u16string(PicturePlaceholder) + u"\u201C: ";
+  for (std::size_t I = 0; I < std::min(N, Named); ++I) {
+    if (I > 0) S += u", ";
+    S += Notes.LostPictures[I];
+  }
+  if (N > Named)
+    S += u" und " + WholeNumberText(static_cast<std::int64_t>(N - Named)) + u" weitere";
+  return S + u".";
 }
 
 TReport::TReport(const TGaebDoc& ADoc, const std::u16string& ASource, bool AFormular)
