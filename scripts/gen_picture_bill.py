@@ -23,6 +23,12 @@ and these bills of ordinary pictures, one per position, that must all print:
                          about 30 KB each
   damaged-20.p83         a damaged 4400 x 4400 RGB picture whose image data break off after three
                          rows, then 20 of the RGB sketches
+and these, each just under 1 MB, the most work a file of that size can ask for under the
+pictures' bounds:
+  asis-335.p83       335 different blank 1-bit 3160 x 3160 pictures (just under the 10 million
+                     pixels any picture may have), which go into the PDF as they are
+  asis-rgb-13.p83    13 different white RGB 3160 x 3160 pictures, compressed as far as zlib goes
+  slow-alpha-45.p83  45 different 2000 x 2000 slow pictures with alpha, which have to be decoded
 With --seeds, the folder receives the pictures of these shapes as PNG files instead, small
 enough to seed fuzz_png (tests/data/png/ holds copies of the sketch, scan and damaged ones).
 The bombs are white with one black pixel that tells them apart. The same call always gives the
@@ -61,16 +67,30 @@ def png_1bit(side, dot, cut=False):
             chunk(b"IDAT", data) + chunk(b"IEND", b""))
 
 
-def png_slow(side, residual):
-    """A 1-bit grey picture whose every row is filtered with the average of left and above and
-    the same residual byte: the data compress about 1000-fold, but the pixels they give look
-    like noise, which the writer's compression takes longest over."""
-    stride = (side + 7) // 8
+def png_slow(side, residual, colour_type=0):
+    """A picture whose every row is filtered with the average of left and above and the same
+    residual byte: the data compress about 1000-fold, but the pixels they give look like noise,
+    which the writer's compression takes longest over. 1-bit grey, or with colour type 4 grey
+    and alpha of 8 bits, which has to be decoded."""
+    depth = 8 if colour_type == 4 else 1
+    stride = (side * depth * (2 if colour_type == 4 else 1) + 7) // 8
     row = b"\x03" + bytes([residual]) * stride
     z = zlib.compressobj(9)
     data = b"".join(z.compress(row) for _ in range(side)) + z.flush()
-    ihdr = struct.pack(">IIBBBBB", side, side, 1, 0, 0, 0, 0)
+    ihdr = struct.pack(">IIBBBBB", side, side, depth, colour_type, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", data) +
+            chunk(b"IEND", b""))
+
+
+def png_white_rgb(side, dot):
+    """A white RGB picture with one black pixel at (dot, dot), compressed as far as zlib goes."""
+    white = b"\x00" + b"\xff" * (3 * side)
+    marked = bytearray(white)
+    marked[1 + 3 * dot:4 + 3 * dot] = b"\x00\x00\x00"
+    z = zlib.compressobj(9)
+    data = b"".join(z.compress(bytes(marked) if y == dot else white) for y in range(side))
+    ihdr = struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", data + z.flush()) +
             chunk(b"IEND", b""))
 
 
@@ -315,6 +335,9 @@ def main():
         "sketches-1bit-200.p83": [sketch_1bit(i + 1) for i in range(200)],
         "scans-8.p83": [scan_grey(i + 1) for i in range(8)],
         "damaged-20.p83": [damaged_rgb()] + [sketch_rgb(i + 1) for i in range(20)],
+        "asis-335.p83": [png_1bit(3160, i) for i in range(335)],
+        "asis-rgb-13.p83": [png_white_rgb(3160, i) for i in range(13)],
+        "slow-alpha-45.p83": [png_slow(2000, 3 + 2 * i, 4) for i in range(45)],
     }
     for name, pictures in files.items():
         with open(os.path.join(a.outdir, name), "wb") as f:
