@@ -444,10 +444,12 @@ void TFrmMain::ProcessFile(const QString& FileName, bool AskSave) {
   btnFolder->setEnabled(true);
   // Pictures printed as the placeholder are never passed over in silence: in red, and in a
   // message the user closes before the PDF is shown.
-  if (const QString Warning = Q(LostPicturesWarning(Notes)); !Warning.isEmpty()) {
-    SetStatus(QStringLiteral("PDF erstellt: ") + NameOf(PdfName) + QStringLiteral("  \u2013  ") + Warning,
+  if (!Notes.LostPictures.empty()) {
+    SetStatus(QStringLiteral("PDF erstellt: ") + NameOf(PdfName) + QStringLiteral("  \u2013  ") +
+                  Q(LostPicturesStatus(Notes)),
               false);
-    ShowWarning(QStringLiteral("PDF erstellt: ") + PdfName + QStringLiteral("\n\n") + Warning);
+    ShowWarning(QStringLiteral("PDF erstellt: ") + PdfName + QStringLiteral("\n\n") +
+                Q(LostPicturesWarning(Notes)));
   } else {
     SetStatus(QStringLiteral("PDF erstellt: ") + NameOf(PdfName) + QStringLiteral("  \u2013  Ordner: ") +
                   DirOf(PdfName),

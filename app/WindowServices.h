@@ -1,8 +1,8 @@
 #pragma once
 // What the window asks of the desktop: its command line, the open and save dialogs, the error
-// and warning dialogs and the open command. The window reaches them only through TWindowServices, so that
-// tests can answer the dialogs and see what would have been opened; TDesktopServices is the
-// real desktop.
+// and warning dialogs and the open command. The window reaches them only through
+// TWindowServices, so that tests can answer the dialogs and see what would have been opened;
+// TDesktopServices is the real desktop.
 
 #include <QString>
 #include <QStringList>

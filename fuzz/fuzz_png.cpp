@@ -86,7 +86,8 @@ bool ReadAsIs(const quendal::TPdfImage& Img, Bytes& Rgb) {
   Bytes Raw;
   if (!Inflate(Img.Data, Raw)) return false;
   const std::size_t W = static_cast<std::size_t>(Img.Width), H = static_cast<std::size_t>(Img.Height);
-  const std::size_t Stride = (W * Colors * Bits + 7) / 8, Dist = std::max<std::size_t>(1, Colors * Bits / 8);
+  const std::size_t Stride = (W * Colors * Bits + 7) / 8;
+  const std::size_t Dist = std::max<std::size_t>(1, Colors * Bits / 8);
   if (Raw.size() != H * (Stride + 1)) return false;
   Bytes Prev(Stride, 0), Row(Stride);
   Rgb.clear();

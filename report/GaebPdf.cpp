@@ -48,23 +48,40 @@ void ExportPdf(const TGaebDoc& Doc, const std::u16string& FileName,
   });
 }
 
-std::u16string LostPicturesWarning(const TExportNotes& Notes) {
-  const std::size_t N = Notes.LostPictures.size();
-  if (N == 0) return {};
-  // The places of a bill full of broken pictures would not fit any message: the first ones
-  // stand for the rest.
+namespace {
+
+// The places of the pictures printed as the placeholder, joined. Those of a bill full of
+// broken pictures would not fit any message: the first ones stand for the rest.
+std::u16string LostPicturePlaces(const TExportNotes& Notes) {
   constexpr std::size_t Named = 10;
-  std::u16string S = WholeNumberText(static_cast<std::int64_t>(N)) +
-                     (N == 1 ? u" Grafik konnte nicht dargestellt werden und steht"
-                             : u" Grafiken konnten nicht dargestellt werden und stehen") +
-                     u" im PDF als \u201E" + std::u16string(PicturePlaceholder) + u"\u201C: ";
+  const std::size_t N = Notes.LostPictures.size();
+  std::u16string S;
   for (std::size_t I = 0; I < std::min(N, Named); ++I) {
     if (I > 0) S += u", ";
     S += Notes.LostPictures[I];
   }
-  if (N > Named)
-    S += u" und " + WholeNumberText(static_cast<std::int64_t>(N - Named)) + u" weitere";
-  return S + u".";
+  if (N > Named) S += u" und " + WholeNumberText(static_cast<std::int64_t>(N - Named)) + u" weitere";
+  return S;
+}
+
+} // namespace
+
+std::u16string LostPicturesWarning(const TExportNotes& Notes) {
+  const std::size_t N = Notes.LostPictures.size();
+  if (N == 0) return {};
+  return WholeNumberText(static_cast<std::int64_t>(N)) +
+         (N == 1 ? u" Grafik konnte nicht dargestellt werden und steht"
+                 : u" Grafiken konnten nicht dargestellt werden und stehen") +
+         u" im PDF als \u201E" + std::u16string(PicturePlaceholder) + u"\u201C: " +
+         LostPicturePlaces(Notes) + u".";
+}
+
+std::u16string LostPicturesStatus(const TExportNotes& Notes) {
+  const std::size_t N = Notes.LostPictures.size();
+  if (N == 0) return {};
+  return WholeNumberText(static_cast<std::int64_t>(N)) +
+         (N == 1 ? u" Grafik nicht darstellbar: " : u" Grafiken nicht darstellbar: ") +
+         LostPicturePlaces(Notes);
 }
 
 TReport::TReport(const TGaebDoc& ADoc, const std::u16string& ASource, bool AFormular)

@@ -28,7 +28,8 @@ void ExportPdf(const TGaebDoc& Doc, const std::u16string& FileName,
                const std::u16string& SourceName, bool FormMode, TExportNotes& Notes);
 
 // The one warning that names the pictures of Notes printed as "[Grafik nicht darstellbar]",
-// or empty when there are none.
+// or empty when there are none; and the same in short, for a status line.
 std::u16string LostPicturesWarning(const TExportNotes& Notes);
+std::u16string LostPicturesStatus(const TExportNotes& Notes);
 
 } // namespace quendal

@@ -459,9 +459,11 @@ TEST(WindowRuns, PicturesPrintedAsThePlaceholderAreNamed) {
   const QString Warning = QStringLiteral(
       "2 Grafiken konnten nicht dargestellt werden und stehen im PDF als \u201E[Grafik nicht "
       "darstellbar]\u201C: Position 0002 (Seite 1), Position 0003 (Seite 1).");
-  ExpectCut(F.lblStatus, QStringLiteral("PDF erstellt: Bilder.pdf  \u2013  ") + Warning);
+  ExpectCut(F.lblStatus, QStringLiteral("PDF erstellt: Bilder.pdf  \u2013  2 Grafiken nicht darstellbar: "
+                                         "Position 0002 (Seite 1), Position 0003 (Seite 1)"));
   EXPECT_EQ(TextColor(F.lblStatus), Red);
-  EXPECT_EQ(D.Warnings, QStringList{QStringLiteral("PDF erstellt: ") + Dir + QStringLiteral("/Bilder.pdf\n\n") + Warning});
+  EXPECT_EQ(D.Warnings,
+            QStringList{QStringLiteral("PDF erstellt: ") + Dir + QStringLiteral("/Bilder.pdf\n\n") + Warning});
   EXPECT_TRUE(D.Errors.isEmpty());
   EXPECT_TRUE(F.btnPdf->isEnabled());
   EXPECT_EQ(ReadAll(T / "Bilder.pdf").rfind("%PDF-", 0), 0u);

@@ -164,9 +164,9 @@ TEST(PngPictures, PicturesAReaderTakesGoInAsTheyAre) {
       continue;
     }
     EXPECT_EQ(Img.ColorSpace, C.Space);
-    EXPECT_EQ(Img.Extra, u"/DecodeParms << /Predictor 15 /Colors " + Utf8ToUtf16(std::to_string(C.Colors)) +
-                             u" /BitsPerComponent " + Utf8ToUtf16(std::to_string(C.Bits)) +
-                             u" /Columns " + Utf8ToUtf16(std::to_string(W)) + u" >>");
+    EXPECT_EQ(Img.Extra, Utf8ToUtf16("/DecodeParms << /Predictor 15 /Colors " + std::to_string(C.Colors) +
+                                     " /BitsPerComponent " + std::to_string(C.Bits) + " /Columns " +
+                                     std::to_string(W) + " >>"));
     EXPECT_TRUE(Img.Data == (C.Data.empty() ? IdatOf(C.Png) : C.Data));
     EXPECT_EQ(Img.Data.capacity(), Img.Data.size());
   }

@@ -91,14 +91,19 @@ TEST(PngPictures, OneWarningNamesThePlaceholders) {
   };
   const std::u16string Lead = u" im PDF als \u201E[Grafik nicht darstellbar]\u201C: ";
   EXPECT_EQ(LostPicturesWarning(Places(0)), u"");
+  EXPECT_EQ(LostPicturesStatus(Places(0)), u"");
   EXPECT_EQ(LostPicturesWarning(Places(1)),
             u"1 Grafik konnte nicht dargestellt werden und steht" + Lead + u"Position 01 (Seite 1).");
+  EXPECT_EQ(LostPicturesStatus(Places(1)), u"1 Grafik nicht darstellbar: Position 01 (Seite 1)");
   EXPECT_EQ(LostPicturesWarning(Places(2)),
             u"2 Grafiken konnten nicht dargestellt werden und stehen" + Lead +
                 u"Position 01 (Seite 1), Position 02 (Seite 2).");
+  EXPECT_EQ(LostPicturesStatus(Places(2)),
+            u"2 Grafiken nicht darstellbar: Position 01 (Seite 1), Position 02 (Seite 2)");
   // Ten places stand for the rest.
-  const std::u16string Many = LostPicturesWarning(Places(12));
-  EXPECT_EQ(Many.substr(0, 3), u"12 ");
-  EXPECT_NE(Many.find(u"Position 010 (Seite 10) und 2 weitere."), std::u16string::npos);
-  EXPECT_EQ(Many.find(u"Position 011"), std::u16string::npos);
+  for (const std::u16string& Many : {LostPicturesWarning(Places(12)), LostPicturesStatus(Places(12))}) {
+    EXPECT_EQ(Many.substr(0, 3), u"12 ");
+    EXPECT_NE(Many.find(u"Position 010 (Seite 10) und 2 weitere"), std::u16string::npos);
+    EXPECT_EQ(Many.find(u"Position 011"), std::u16string::npos);
+  }
 }
