@@ -1,6 +1,6 @@
-// The report's driver and page frame: ExportPdf, the order of the passes, the header drawn on
-// every new page, the footers drawn once the page count is known, and the number and unit
-// texts that all passes share.
+// The report's driver and page frame: ExportPdf with the warning about pictures it could not
+// print, the order of the passes, the header drawn on every new page, the footers drawn once
+// the page count is known, and the number and unit texts that all passes share.
 
 #include "report/GaebPdf.h"
 
