@@ -436,8 +436,10 @@ void TFrmMain::ProcessFile(const QString& FileName, bool AskSave) {
   }
 
   SetStatus(QStringLiteral("Erzeuge PDF \u2026"), true);
+  TExportNotes Notes;
   try {
-    ExportPdf(*Doc, PdfName.toStdU16String(), NameOf(FileName).toStdU16String(), chkFormular->isChecked());
+    ExportPdf(*Doc, PdfName.toStdU16String(), NameOf(FileName).toStdU16String(), chkFormular->isChecked(),
+              Notes);
   } catch (const EFCreateError& E) {
     QString Status, Message;
     CreateErrorTexts(E, PdfName, Status, Message);
@@ -455,9 +457,19 @@ void TFrmMain::ProcessFile(const QString& FileName, bool AskSave) {
   FLastPdf = PdfName;
   btnPdf->setEnabled(true);
   btnFolder->setEnabled(true);
-  SetStatus(QStringLiteral("PDF erstellt: ") + NameOf(PdfName) + QStringLiteral("  \u2013  Ordner: ") +
-                DirOf(PdfName),
-            true);
+  // Pictures printed as the placeholder are never passed over in silence: in red, and in a
+  // message the user closes before the PDF is shown.
+  if (!Notes.LostPictures.empty()) {
+    SetStatus(QStringLiteral("PDF erstellt: ") + NameOf(PdfName) + QStringLiteral("  \u2013  ") +
+                  Q(LostPicturesStatus(Notes)),
+              false);
+    ShowWarning(QStringLiteral("PDF erstellt: ") + PdfName + QStringLiteral("\n\n") +
+                Q(LostPicturesWarning(Notes)));
+  } else {
+    SetStatus(QStringLiteral("PDF erstellt: ") + NameOf(PdfName) + QStringLiteral("  \u2013  Ordner: ") +
+                  DirOf(PdfName),
+              true);
+  }
   if (chkOpenAfter->isChecked()) ShellOpen(PdfName, false);
 }
 
@@ -468,6 +480,8 @@ void TFrmMain::SetStatus(const QString& Text, bool Ok) {
 }
 
 void TFrmMain::ShowError(const QString& Msg) { FServices.ShowError(this, Msg); }
+
+void TFrmMain::ShowWarning(const QString& Msg) { FServices.ShowWarning(this, Msg); }
 
 void TFrmMain::BtnPdfClick() {
   if (QFileInfo(FLastPdf).isFile()) ShellOpen(FLastPdf, false);

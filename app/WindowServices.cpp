@@ -49,12 +49,31 @@ std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* Parent, const TFileDialogRe
   return Dlg;
 }
 
-std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* Parent, const QString& Msg) {
-  auto Box = std::make_unique<QMessageBox>(QMessageBox::Critical, QStringLiteral("Fehler"), Msg,
-                                           QMessageBox::Ok, Parent);
+namespace {
+
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* Parent, QMessageBox::Icon Icon,
+                                            const QString& Title, const QString& Msg) {
+  auto Box = std::make_unique<QMessageBox>(Icon, Title, Msg, QMessageBox::Ok, Parent);
   Box->setTextFormat(Qt::PlainText);  // messages carry file names and bill texts
   Box->setDefaultButton(QMessageBox::Ok);
   return Box;
+}
+
+// Also on standard error, where a run without a desktop (a virtual display, a script) can read
+// what came of it.
+void ToStandardError(const char* Lead, const QString& Msg) {
+  std::fprintf(stderr, "%s: %s\n", Lead, Msg.toUtf8().constData());
+  std::fflush(stderr);
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* Parent, const QString& Msg) {
+  return MakeMessageBox(Parent, QMessageBox::Critical, QStringLiteral("Fehler"), Msg);
+}
+
+std::unique_ptr<QMessageBox> MakeWarningBox(QWidget* Parent, const QString& Msg) {
+  return MakeMessageBox(Parent, QMessageBox::Warning, QStringLiteral("Warnung"), Msg);
 }
 
 QStringList TDesktopServices::Arguments() { return QCoreApplication::arguments().mid(1); }
@@ -68,11 +87,13 @@ bool TDesktopServices::AskSaveFile(QWidget* Parent, const TFileDialogRequest& Re
 }
 
 void TDesktopServices::ShowError(QWidget* Parent, const QString& Msg) {
-  // Also on standard error, where a run without a desktop (a virtual display, a script) can
-  // read why it failed.
-  std::fprintf(stderr, "Fehler: %s\n", Msg.toUtf8().constData());
-  std::fflush(stderr);
+  ToStandardError("Fehler", Msg);
   MakeErrorBox(Parent, Msg)->exec();
+}
+
+void TDesktopServices::ShowWarning(QWidget* Parent, const QString& Msg) {
+  ToStandardError("Warnung", Msg);
+  MakeWarningBox(Parent, Msg)->exec();
 }
 
 void TDesktopServices::ShellOpen(const QString& Path, bool Reveal) { quendal::ShellOpen(Path, Reveal); }

@@ -1,8 +1,8 @@
 #pragma once
 // What the window asks of the desktop: its command line, the open and save dialogs, the error
-// dialog and the open command. The window reaches them only through TWindowServices, so that
-// tests can answer the dialogs and see what would have been opened; TDesktopServices is the
-// real desktop.
+// and warning dialogs and the open command. The window reaches them only through
+// TWindowServices, so that tests can answer the dialogs and see what would have been opened;
+// TDesktopServices is the real desktop.
 
 #include <QString>
 #include <QStringList>
@@ -34,6 +34,8 @@ public:
   virtual bool AskSaveFile(QWidget* Parent, const TFileDialogRequest& Request, QString& FileName) = 0;
   // A modal error message with one OK button; returns when the user has closed it.
   virtual void ShowError(QWidget* Parent, const QString& Msg) = 0;
+  // The same for a warning: the work was done, but the user has to know what it left out.
+  virtual void ShowWarning(QWidget* Parent, const QString& Msg) = 0;
   // Opens a document or link in the user's default program, or (Reveal) shows the file in
   // the file manager; does not wait.
   virtual void ShellOpen(const QString& Path, bool Reveal) = 0;
@@ -46,6 +48,8 @@ public:
   bool AskSaveFile(QWidget* Parent, const TFileDialogRequest& Request, QString& FileName) override;
   // The dialog, and the message on standard error after "Fehler: ".
   void ShowError(QWidget* Parent, const QString& Msg) override;
+  // The dialog, and the message on standard error after "Warnung: ".
+  void ShowWarning(QWidget* Parent, const QString& Msg) override;
   void ShellOpen(const QString& Path, bool Reveal) override;
 };
 
@@ -54,5 +58,6 @@ public:
 std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* Parent, const TFileDialogRequest& Request);
 std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* Parent, const TFileDialogRequest& Request);
 std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* Parent, const QString& Msg);
+std::unique_ptr<QMessageBox> MakeWarningBox(QWidget* Parent, const QString& Msg);
 
 } // namespace quendal

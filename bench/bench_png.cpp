@@ -2,9 +2,10 @@
 // to see that it stays linear. With files:
 //   bench_png FILE...
 // converts each GAEB file once (load and ExportPdf into a temporary folder) and prints the
-// wall time, how many image objects the PDF holds and the process's peak resident memory so
-// far; run one file per process to read the peak of that file alone. The picture bills of
-// scripts/gen_picture_bill.py are the files this is meant for.
+// wall time, how many image objects the PDF holds, how many pictures it prints as the
+// placeholder, and the process's peak resident memory so far; run one file per process to
+// read the peak of that file alone. The picture bills of scripts/gen_picture_bill.py are the
+// files this is meant for.
 // Built by bench/CMakeLists.txt as bench_png.
 #include "pdf/PngDecode.h"
 
@@ -116,10 +117,11 @@ int ConvertFile(const char* Name, const std::filesystem::path& Dir) {
   using namespace quendal;
   const auto T0 = Clock::now();
   const std::filesystem::path Pdf = Dir / "out.pdf";
+  TExportNotes Notes;
   try {
     const std::u16string Source = Utf8ToUtf16(Name);
     auto Doc = OpenGaebFile(Source);
-    ExportPdf(*Doc, Utf8ToUtf16(Pdf.string()), Source, false);
+    ExportPdf(*Doc, Utf8ToUtf16(Pdf.string()), Source, false, Notes);
   } catch (const std::exception& E) {
     std::printf("%s: refused: %s\n", Name, E.what());
     return 1;
@@ -127,8 +129,8 @@ int ConvertFile(const char* Name, const std::filesystem::path& Dir) {
   const double S = std::chrono::duration<double>(Clock::now() - T0).count();
   rusage U{};
   getrusage(RUSAGE_SELF, &U);
-  std::printf("%s: %.2f s, %ld images, peak RSS %.0f MB\n", Name, S, CountImages(Pdf),
-              static_cast<double>(U.ru_maxrss) / 1024.0);
+  std::printf("%s: %.2f s, %ld images, %zu placeholders, peak RSS %.0f MB\n", Name, S,
+              CountImages(Pdf), Notes.LostPictures.size(), static_cast<double>(U.ru_maxrss) / 1024.0);
   return 0;
 }
 

@@ -1,9 +1,10 @@
 // The whole conversion on arbitrary bytes: OpenGaebFile reads them as a file, and a bill that
 // loads is exported with ExportPdf in both modes into a temporary folder. Loading may refuse
 // the bytes with an Exception; a loaded bill must convert in both modes into a complete file,
-// and nothing but that file may be left in the folder. Exported onto itself, it is refused
-// and keeps its bytes; so is a new version renamed over it after loading, as an editor saves.
-// A pipe named like a PDF is refused at once, never waited on. Run e.g.
+// every picture the export names as printed as the placeholder must stand on a page the file
+// has, and nothing but that file may be left in the folder. Exported onto itself, it is
+// refused and keeps its bytes; so is a new version renamed over it after loading, as an editor
+// saves. A pipe named like a PDF is refused at once, never waited on. Run e.g.
 //   build-fuzz/fuzz/fuzz_export -max_len=65536 -max_total_time=900 fuzz/corpus-work/export \
 //     fuzz/corpus/open fuzz/corpus/p2000 ../shared/samples/*
 
@@ -68,8 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     return 0;
   }
   for (const bool Form : {false, true}) {
+    quendal::TExportNotes Notes;
     try {
-      quendal::ExportPdf(*Doc, quendal::Utf8ToUtf16(Out.string()), u"bill.x83", Form);
+      quendal::ExportPdf(*Doc, quendal::Utf8ToUtf16(Out.string()), u"bill.x83", Form, Notes);
     } catch (const std::exception& E) {
       std::fprintf(stderr, "%s\n", E.what());
       Fail("a loaded bill did not convert");
@@ -79,6 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (Bytes.compare(0, 8, "%PDF-1.4") != 0 || Bytes.size() < 6 ||
         Bytes.compare(Bytes.size() - 6, 6, "%%EOF\n") != 0)
       Fail("the PDF is not complete");
+    const std::size_t Count = Bytes.find("/Count ", Bytes.find("/Type /Pages "));
+    const long Pages = Count == std::string::npos ? 0 : std::atol(Bytes.c_str() + Count + 7);
+    for (const std::u16string& Place : Notes.LostPictures) {
+      const std::string P = quendal::Utf16ToUtf8(Place);
+      const std::size_t At = P.rfind(" (Seite ");
+      const long Page = At == std::string::npos ? 0 : std::atol(P.c_str() + At + 8);
+      if (Page < 1 || Page > Pages || P.back() != ')') Fail("a placeholder is named on a page the PDF lacks");
+    }
   }
   const std::string Bytes(reinterpret_cast<const char*>(Data), Size);
   ExpectRefusedAsBill(*Doc, In);

@@ -22,6 +22,7 @@
 #include "pdf/Lookup3.h"
 #include "pdf/PdfOutput.h"
 #include "pdf/PngDecode.h"
+#include "pdf/PngPassThrough.h"
 #include "pdf/StandIn.h"
 
 namespace quendal {
@@ -114,10 +115,10 @@ std::size_t ZlibCompress(const std::uint8_t* Data, std::size_t Size, std::vector
 
 // Compresses a PNG picture's rows as the decoder hands them out, so that only the compressed
 // image is ever kept. It declines a picture whose pixels the document's bound no longer allows
-// and counts the pixels of every picture it accepts in Spent, whether it decodes or not. The
-// rows go through one zlib stream at the writer's level, which gives the same bytes as
-// compressing the whole picture at once; short rows are gathered first, so that a picture of
-// many tiny rows does not pay a zlib call per row.
+// and counts the pixels of every row it gets in Spent, so a picture that fails costs only what
+// was decoded of it. The rows go through one zlib stream at the writer's level, which gives
+// the same bytes as compressing the whole picture at once; short rows are gathered first, so
+// that a picture of many tiny rows does not pay a zlib call per row.
 class TDeflatedRows : public TPngRowSink {
 public:
   TDeflatedRows(std::vector<std::uint8_t>& AOut, std::int64_t AAllowed, std::int64_t& ASpent)
@@ -131,9 +132,7 @@ public:
   std::int32_t W = 0, H = 0;
 
   bool Start(std::int32_t AW, std::int32_t AH) override {
-    const std::int64_t Pixels = std::int64_t(AW) * AH;
-    if (Pixels > Allowed) return false;
-    Spent += Pixels;
+    if (std::int64_t(AW) * AH > Allowed) return false;
     const int Rc = deflateInit(&Z, PdfCompressionLevel);
     if (Rc != Z_OK) ThrowZlibError(Rc);
     Ready = true;
@@ -143,6 +142,7 @@ public:
   }
 
   void Row(const std::uint8_t* Rgb) override {
+    Spent += W;
     const std::size_t N = static_cast<std::size_t>(W) * 3;
     if (Gathered + N > GatherSize) Deflate(Gather.get(), std::exchange(Gathered, 0), Z_NO_FLUSH);
     if (N > GatherSize) {
@@ -569,12 +569,24 @@ void TPdfDocument::RememberFailure(std::u16string Key, TImageKind Kind,
 }
 
 bool TPdfDocument::LoadPng(const std::vector<std::uint8_t>& Data, TPdfImage& Img) {
+  const auto Bytes = static_cast<std::int64_t>(Data.size());
   // Every picture brings its own share of the bound, so a bill's pictures are judged by how
   // many pixels they declare for each byte the file spends on them.
-  FPngBytes += static_cast<std::int64_t>(Data.size());
+  FPngBytes += Bytes;
+  TPngInfo Png;
+  if (!ReadPngInfo(Data, Png)) return false;
+  if (std::int64_t(Png.Width) * Png.Height > PngPixelsBase + PngPixelsPerByte * Bytes) return false;
+  if (PassesThrough(Png)) {
+    std::size_t Length = 0;
+    switch (CheckPngRows(Png, Length)) {
+      case prBroken: return false;
+      case prExact: LoadPngAsIs(Png, Length, Img); return true;
+      case prSurplus: break;  // rows past the picture: decoded, so that no reader meets them
+    }
+  }
   const std::int64_t Bound = PixelBoundBase + PixelBoundPerByte * FPngBytes;
   TDeflatedRows Rows(Img.Data, Bound - FPngPixels, FPngPixels);
-  if (!DecodePngRows(Data, Rows)) return false;
+  if (!DecodePngRows(Png, Rows)) return false;
   Rows.Finish();
   Img.Width = Rows.W;
   Img.Height = Rows.H;
@@ -667,7 +679,8 @@ void TPdfDocument::WriteFile(TPdfOutput& Out, std::string_view CreationDate) con
     F.BeginObj(8 + I);
     F.WriteAscii("<< /Type /XObject /Subtype /Image /Width " + Int(Img.Width) + " /Height " +
                  Int(Img.Height) + " /ColorSpace " + Ascii(Img.ColorSpace) +
-                 " /BitsPerComponent 8 /Filter " + Ascii(Img.Filter) + " " + Ascii(Img.Extra) +
+                 " /BitsPerComponent " + Int(Img.BitsPerComponent) + " /Filter " +
+                 Ascii(Img.Filter) + " " + Ascii(Img.Extra) +
                  " /Length " + Int(static_cast<std::int64_t>(Img.Data.size())) + " >>\nstream\n");
     F.WriteBytes(Img.Data);
     F.WriteAscii("\nendstream\nendobj\n");

@@ -35,7 +35,9 @@ class TPdfImage {
 public:
   std::int32_t Width = 0;
   std::int32_t Height = 0;
-  std::u16string ColorSpace;  // "/DeviceRGB", "/DeviceGray" or "/DeviceCMYK"
+  // "/DeviceRGB", "/DeviceGray", "/DeviceCMYK" or an indexed space "[/Indexed ...]"
+  std::u16string ColorSpace;
+  std::int32_t BitsPerComponent = 8;  // bits per sample: 1, 2, 4 or 8
   std::u16string Filter;      // "/FlateDecode" or "/DCTDecode"
   std::u16string Extra;       // further dictionary entries, or empty
   std::vector<std::uint8_t> Data;  // the stream content as written
@@ -64,10 +66,17 @@ public:
   TPdfDocument& operator=(const TPdfDocument&) = delete;
 
   float PageWidth = 595.28f;
-  // How many pixels the document's PNG pictures may decode together, since a few bytes of PNG
-  // can declare a picture that takes seconds to decode: PixelBoundBase, and PixelBoundPerByte
+  // A few bytes of PNG can declare a picture of any size. A PNG picture that declares more
+  // pixels than PngPixelsBase and PngPixelsPerByte for each of its bytes is far beyond what
+  // its bytes can hold for a real picture and cannot be used; nothing of it is inflated.
+  std::int64_t PngPixelsBase = 10000000;
+  std::int64_t PngPixelsPerByte = 2000;
+  // PNG pictures that a PDF reader can take as they are (PassesThrough) cost little whatever
+  // their size. The others have to be decoded and compressed anew, which takes long for many
+  // pixels; how many pixels they may decode together: PixelBoundBase, and PixelBoundPerByte
   // more for every byte of the different PNG pictures offered so far. A picture beyond the
-  // bound cannot be used; its bytes still raise the bound for the pictures after it.
+  // bound cannot be used, and a picture that fails counts the rows it decoded. The bytes of
+  // either still raise the bound for the pictures after it.
   std::int64_t PixelBoundBase = 20000000;
   std::int64_t PixelBoundPerByte = 40;
   float PageHeight = 841.89f;
@@ -126,8 +135,8 @@ private:
     std::vector<std::uint8_t> Data;
   };
   std::unordered_map<std::u16string, std::vector<TFailedPicture>> FFailed;
-  std::int64_t FPngBytes = 0;   // bytes of the PNG pictures offered to the decoder
-  std::int64_t FPngPixels = 0;  // pixels of the PNG pictures the decoder took on
+  std::int64_t FPngBytes = 0;   // bytes of the PNG pictures offered
+  std::int64_t FPngPixels = 0;  // pixels the decoder has decoded
 
   // The current page's content text, to append one line to (a page is added when none exists).
   std::string& Content();

@@ -13,20 +13,10 @@ namespace {
 
 constexpr std::int64_t MaxPixels = 100000000;
 
+// The picture being decoded and the output row, W x 3 bytes.
 struct TPngState {
-  int BitDepth = 8;
-  int ColorType = 2;
-  int Interlace = 0;
-  bool HasKey = false;
-  // Raw sample values; -1 never matches a sample.
-  std::int32_t KeyGray = -1;
-  std::int32_t KeyR = -1;
-  std::int32_t KeyG = -1;
-  std::int32_t KeyB = -1;
-  std::vector<std::uint8_t> Palette;      // red, green, blue per entry
-  std::vector<std::uint8_t> PaletteAlpha; // one per entry
-  std::vector<std::uint8_t> Compressed;   // all IDAT data in file order
-  std::uint8_t* Out = nullptr; // the output row, W x 3 bytes
+  const TPngInfo& I;
+  std::uint8_t* Out = nullptr;
 };
 
 // Callers make sure four bytes are there.
@@ -110,7 +100,7 @@ bool UnfilterRow(std::uint8_t Filter, std::uint8_t* Row, const std::uint8_t* Pre
   return true;
 }
 
-std::uint32_t ReadSample(const TPngState& S, const std::uint8_t* Row, std::size_t Index) {
+std::uint32_t ReadSample(const TPngInfo& S, const std::uint8_t* Row, std::size_t Index) {
   switch (S.BitDepth) {
   case 8:
     return Row[Index];
@@ -124,7 +114,7 @@ std::uint32_t ReadSample(const TPngState& S, const std::uint8_t* Row, std::size_
   }
 }
 
-std::uint32_t ScaleSampleTo8(const TPngState& S, std::uint32_t Value) {
+std::uint32_t ScaleSampleTo8(const TPngInfo& S, std::uint32_t Value) {
   switch (S.BitDepth) {
   case 8:
     return Value;
@@ -135,8 +125,14 @@ std::uint32_t ScaleSampleTo8(const TPngState& S, std::uint32_t Value) {
   }
 }
 
+// A sample of the given alpha composited onto white.
+std::uint32_t OnWhite(std::uint32_t Alpha, std::uint32_t Value) {
+  return (Alpha * Value + (255 - Alpha) * 255) / 255;
+}
+
 // Converts pixel Index of an unfiltered row to RGB and stores it at column X of the output row.
-void PutPixel(const TPngState& S, const std::uint8_t* Row, std::size_t Index, std::int64_t X) {
+void PutPixel(const TPngState& State, const std::uint8_t* Row, std::size_t Index, std::int64_t X) {
+  const TPngInfo& S = State.I;
   std::uint32_t R = 0, G = 0, B = 0, Alpha = 255;
   switch (S.ColorType) {
   case 0: {
@@ -181,11 +177,11 @@ void PutPixel(const TPngState& S, const std::uint8_t* Row, std::size_t Index, st
     break;
   }
   if (Alpha != 255) {
-    R = (Alpha * R + (255 - Alpha) * 255) / 255;
-    G = (Alpha * G + (255 - Alpha) * 255) / 255;
-    B = (Alpha * B + (255 - Alpha) * 255) / 255;
+    R = OnWhite(Alpha, R);
+    G = OnWhite(Alpha, G);
+    B = OnWhite(Alpha, B);
   }
-  std::uint8_t* P = S.Out + static_cast<std::size_t>(X) * 3;
+  std::uint8_t* P = State.Out + static_cast<std::size_t>(X) * 3;
   P[0] = static_cast<std::uint8_t>(R);
   P[1] = static_cast<std::uint8_t>(G);
   P[2] = static_cast<std::uint8_t>(B);
@@ -223,6 +219,18 @@ public:
     return true;
   }
 
+  // Passes over the next N bytes; false when the stream cannot give them.
+  bool Skip(std::size_t N) {
+    while (N > 0) {
+      if (FPos == FEnd && !Refill())
+        return false;
+      const std::size_t Take = std::min(N, FEnd - FPos);
+      FPos += Take;
+      N -= Take;
+    }
+    return true;
+  }
+
   // True when the rest of the stream inflates without error up to its proper end.
   bool Finish() {
     while (FReady && !FEnded)
@@ -230,6 +238,11 @@ public:
         return false;
     return FReady;
   }
+
+  // After a successful Finish: whether anything was inflated that no read took, and how many
+  // bytes of the input the stream took.
+  bool HasSurplus() const { return FPos != FEnd || FSurplus; }
+  std::size_t Used() const { return static_cast<std::size_t>(FZ.total_in); }
 
 private:
   static constexpr std::size_t BufSize = 65536;
@@ -240,6 +253,7 @@ private:
   std::size_t FRemaining;
   std::unique_ptr<std::uint8_t[]> FBuf{new std::uint8_t[BufSize]};
   std::size_t FPos = 0, FEnd = 0; // the unread part of FBuf
+  bool FSurplus = false;          // bytes were inflated over unread ones
 
   // Inflates the next bytes into FBuf, which may be none when zlib only took input. Z_BUF_ERROR,
   // with output space offered, means the input is used up: the stream is cut off.
@@ -253,6 +267,7 @@ private:
       FNext += Take;
       FRemaining -= Take;
     }
+    FSurplus = FSurplus || FPos != FEnd;
     FZ.next_out = FBuf.get();
     FZ.avail_out = static_cast<uInt>(BufSize);
     const int Rc = inflate(&FZ, Z_NO_FLUSH);
@@ -349,13 +364,13 @@ bool DecodeAdam7(TRowJob& J) {
 
 } // namespace
 
-bool DecodePngRows(const std::vector<std::uint8_t>& Data, TPngRowSink& Sink) {
+bool ReadPngInfo(const std::vector<std::uint8_t>& Data, TPngInfo& S) {
   static const std::uint8_t Signature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+  S = TPngInfo();
   const std::size_t N = Data.size();
   if (N <= 32 || std::memcmp(Data.data(), Signature, 8) != 0)
     return false;
 
-  TPngState S;
   std::int32_t W = 0, H = 0;
   S.Compressed.reserve(N);
   std::size_t P = 8;
@@ -403,28 +418,67 @@ bool DecodePngRows(const std::vector<std::uint8_t>& Data, TPngRowSink& Sink) {
   if (W <= 0 || H <= 0 || S.Compressed.empty() ||
       static_cast<std::int64_t>(W) * static_cast<std::int64_t>(H) > MaxPixels)
     return false;
-  int Channels = 0;
   switch (S.ColorType) {
-  case 0: Channels = 1; break;
-  case 2: Channels = 3; break;
-  case 3: Channels = 1; break;
-  case 4: Channels = 2; break;
-  case 6: Channels = 4; break;
+  case 0: S.Channels = 1; break;
+  case 2: S.Channels = 3; break;
+  case 3: S.Channels = 1; break;
+  case 4: S.Channels = 2; break;
+  case 6: S.Channels = 4; break;
   default: return false;
   }
   if (S.BitDepth != 1 && S.BitDepth != 2 && S.BitDepth != 4 && S.BitDepth != 8 &&
       S.BitDepth != 16)
     return false;
-  if (!Sink.Start(W, H))
-    return false;
+  S.Width = W;
+  S.Height = H;
+  return true;
+}
 
-  std::unique_ptr<std::uint8_t[]> Out(new std::uint8_t[static_cast<std::size_t>(W) * 3]);
-  S.Out = Out.get();
-  TInflater Z(S.Compressed);
-  TRowJob Job{S, Z, Sink, W, H, Channels * S.BitDepth};
-  if (!(S.Interlace == 0 ? DecodePlain(Job) : DecodeAdam7(Job)))
+TPngRows CheckPngRows(const TPngInfo& Info, std::size_t& Length) {
+  Length = 0;
+  if (Info.Interlace != 0)
+    return prBroken;
+  const std::size_t Stride = StrideOf(Info.Width, Info.Channels * Info.BitDepth);
+  TInflater Z(Info.Compressed);
+  for (std::int64_t Y = 0; Y < Info.Height; ++Y) {
+    std::uint8_t Filter = 0;
+    if (!Z.Read(&Filter, 1) || Filter > 4 || !Z.Skip(Stride))
+      return prBroken;
+  }
+  if (!Z.Finish())
+    return prBroken;
+  Length = Z.Used();
+  return Z.HasSurplus() ? prSurplus : prExact;
+}
+
+std::vector<std::uint8_t> PaletteOnWhite(const TPngInfo& Info) {
+  const std::size_t Entries = std::size_t{1} << std::min(Info.BitDepth, 8);
+  std::vector<std::uint8_t> Rgb(3 * Entries, 0);
+  for (std::size_t I = 0; I < Entries; ++I) {
+    const std::uint32_t Alpha = I < Info.PaletteAlpha.size() ? Info.PaletteAlpha[I] : 255;
+    for (std::size_t C = 0; C < 3; ++C) {
+      const std::uint32_t V = 3 * I + 2 < Info.Palette.size() ? Info.Palette[3 * I + C] : 0;
+      Rgb[3 * I + C] = static_cast<std::uint8_t>(OnWhite(Alpha, V));
+    }
+  }
+  return Rgb;
+}
+
+bool DecodePngRows(const TPngInfo& Info, TPngRowSink& Sink) {
+  if (!Sink.Start(Info.Width, Info.Height))
+    return false;
+  std::unique_ptr<std::uint8_t[]> Out(new std::uint8_t[static_cast<std::size_t>(Info.Width) * 3]);
+  TPngState S{Info, Out.get()};
+  TInflater Z(Info.Compressed);
+  TRowJob Job{S, Z, Sink, Info.Width, Info.Height, Info.Channels * Info.BitDepth};
+  if (!(Info.Interlace == 0 ? DecodePlain(Job) : DecodeAdam7(Job)))
     return false;
   return Z.Finish();
+}
+
+bool DecodePngRows(const std::vector<std::uint8_t>& Data, TPngRowSink& Sink) {
+  TPngInfo Info;
+  return ReadPngInfo(Data, Info) && DecodePngRows(Info, Sink);
 }
 
 namespace {

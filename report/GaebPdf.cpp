@@ -1,6 +1,6 @@
-// The report's driver and page frame: ExportPdf, the order of the passes, the header drawn on
-// every new page, the footers drawn once the page count is known, and the number and unit
-// texts that all passes share.
+// The report's driver and page frame: ExportPdf with the warning about pictures it could not
+// print, the order of the passes, the header drawn on every new page, the footers drawn once
+// the page count is known, and the number and unit texts that all passes share.
 
 #include "report/GaebPdf.h"
 
@@ -34,12 +34,55 @@ void RefuseSourceAsTarget(const TGaebDoc& Doc, const std::u16string& FileName) {
 
 void ExportPdf(const TGaebDoc& Doc, const std::u16string& FileName,
                const std::u16string& SourceName, bool FormMode) {
+  TExportNotes Notes;
+  ExportPdf(Doc, FileName, SourceName, FormMode, Notes);
+}
+
+void ExportPdf(const TGaebDoc& Doc, const std::u16string& FileName,
+               const std::u16string& SourceName, bool FormMode, TExportNotes& Notes) {
   // A bill too big for the memory ends like every other failure: with a German message.
   GuardUserErrors([&] {
     RefuseSourceAsTarget(Doc, FileName);
     TReport Report(Doc, SourceName, FormMode);
     Report.Execute(FileName);
+    Notes.LostPictures = Report.LostPictures();
   });
+}
+
+namespace {
+
+// The places of the pictures printed as the placeholder, joined. Those of a bill full of
+// broken pictures would not fit any message: the first ones stand for the rest.
+std::u16string LostPicturePlaces(const TExportNotes& Notes) {
+  constexpr std::size_t Named = 10;
+  const std::size_t N = Notes.LostPictures.size();
+  std::u16string S;
+  for (std::size_t I = 0; I < std::min(N, Named); ++I) {
+    if (I > 0) S += u", ";
+    S += Notes.LostPictures[I];
+  }
+  if (N > Named) S += u" und " + WholeNumberText(static_cast<std::int64_t>(N - Named)) + u" weitere";
+  return S;
+}
+
+} // namespace
+
+std::u16string LostPicturesWarning(const TExportNotes& Notes) {
+  const std::size_t N = Notes.LostPictures.size();
+  if (N == 0) return {};
+  return WholeNumberText(static_cast<std::int64_t>(N)) +
+         (N == 1 ? u" Grafik konnte nicht dargestellt werden und steht"
+                 : u" Grafiken konnten nicht dargestellt werden und stehen") +
+         u" im PDF als \u201E" + std::u16string(PicturePlaceholder) + u"\u201C: " +
+         LostPicturePlaces(Notes) + u".";
+}
+
+std::u16string LostPicturesStatus(const TExportNotes& Notes) {
+  const std::size_t N = Notes.LostPictures.size();
+  if (N == 0) return {};
+  return WholeNumberText(static_cast<std::int64_t>(N)) +
+         (N == 1 ? u" Grafik nicht darstellbar: " : u" Grafiken nicht darstellbar: ") +
+         LostPicturePlaces(Notes);
 }
 
 TReport::TReport(const TGaebDoc& ADoc, const std::u16string& ASource, bool AFormular)

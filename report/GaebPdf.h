@@ -2,10 +2,19 @@
 // The bill-of-quantities report: lays one loaded bill out on A4 pages and writes the PDF.
 
 #include <string>
+#include <vector>
 
 #include "gaeb/GaebModel.h"
 
 namespace quendal {
+
+// What an export noticed without stopping for it.
+struct TExportNotes {
+  // Every picture that could not be used and is printed as "[Grafik nicht darstellbar]", by
+  // where it stands, in reading order: "Position 01.0020 (Seite 3)", "Hinweis (Seite 5)",
+  // "Vorbemerkungen (Seite 1)".
+  std::vector<std::u16string> LostPictures;
+};
 
 // Writes the whole report of Doc to FileName. SourceName is the GAEB file's name, printed in
 // the project block and in every footer. FormMode asks for the fillable form; it has no
@@ -14,5 +23,13 @@ namespace quendal {
 // failure Exception with a German message.
 void ExportPdf(const TGaebDoc& Doc, const std::u16string& FileName,
                const std::u16string& SourceName, bool FormMode);
+// The same; once the PDF is written, Notes holds what the export noticed.
+void ExportPdf(const TGaebDoc& Doc, const std::u16string& FileName,
+               const std::u16string& SourceName, bool FormMode, TExportNotes& Notes);
+
+// The one warning that names the pictures of Notes printed as "[Grafik nicht darstellbar]",
+// or empty when there are none; and the same in short, for a status line.
+std::u16string LostPicturesWarning(const TExportNotes& Notes);
+std::u16string LostPicturesStatus(const TExportNotes& Notes);
 
 } // namespace quendal

@@ -55,6 +55,9 @@ void TReport::DrawLayoutLine(const TLL& LL) {
       Pdf->TextOut(MarginLeft, B, LL.OZ, pfBold, LL.Size, 0, false);
       for (const TSeg& S : LL.Segs)
         Pdf->TextOut(S.X, B, S.Text, FontOf(S.Style), LL.Size, 0, S.Style.Has(rsUnderline));
+      // A block is drawn right after it is laid out, so the owner is still the block's own.
+      if (LL.LostPicture)
+        Lost.push_back(PictureOwner + u" (Seite " + WholeNumberText(Pdf->PageCount()) + u")");
       break;
     }
     case lkImage:

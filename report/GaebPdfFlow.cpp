@@ -187,7 +187,9 @@ void TReport::LayoutParas(std::span<const TRichPara> Paras, TLines& Lines, std::
     std::int32_t PxW = 0, PxH = 0;
     const std::int32_t Idx = Pdf->AddImage(P.ImgKind, P.ImgData, PxW, PxH);
     if (Idx < 0) {
-      LayoutText(u"[Grafik nicht darstellbar]", TRunStyle{rsItalic}, Lines, OZ, Indent, MaxW, Size);
+      const std::size_t First = Lines.size();
+      LayoutText(PicturePlaceholder, TRunStyle{rsItalic}, Lines, OZ, Indent, MaxW, Size);
+      Lines[First].LostPicture = true;
       continue;
     }
     float W = P.ImgW, H = P.ImgH;

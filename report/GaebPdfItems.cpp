@@ -137,6 +137,7 @@ void TReport::EmitArea(const TGaebItem& Item, std::int32_t Level) {
 }
 
 void TReport::EmitPosition(const TGaebItem& Item) {
+  PictureOwner = Item.OZ.empty() ? u"Position" : u"Position " + Blanked(Item.OZ);
   TLines Lines;
   // Room for a typical position's lines at once: a layout line is large, and growing the list
   // line by line moved every line several times.
@@ -220,6 +221,7 @@ void TReport::AddDiscountLines(const TDiscount& D, const TDiscountSteps& Steps,
 }
 
 void TReport::EmitNote(const TGaebItem& Item) {
+  PictureOwner = u"Hinweis";
   TLines Lines;
   std::u16string NoOZ;  // notes never show an ordinal number
   if (!Item.Kurztext.empty())

@@ -90,6 +90,7 @@ void TReport::EmitHeading(const std::u16string& OZ, const std::u16string& Text, 
 void TReport::EmitPreamble() {
   if (Doc.Vorbemerkungen.empty()) return;
   EmitHeading({}, u"Vorbemerkungen", 10.5f);
+  PictureOwner = u"Vorbemerkungen";
   TLines Lines;
   std::u16string NoOZ;
   LayoutParas(Doc.Vorbemerkungen, Lines, NoOZ, TextLeft, TextColumnW, 9);

@@ -51,6 +51,9 @@ inline constexpr float MaxPictureH = 533.9175f;
 // A text line is this many times its font size high.
 inline constexpr double LineFactor = 1.28;
 
+// What a picture that cannot be used prints as, in italics.
+inline constexpr std::u16string_view PicturePlaceholder = u"[Grafik nicht darstellbar]";
+
 // Y counts as the top of a page: nothing has been placed below the page header yet.
 inline bool AtTopOfPage(float Y) { return Y <= geo::TopSlack; }
 
@@ -83,6 +86,8 @@ struct TLL {
   // lkText, lkHead, lkRow: the line carries only (a piece of) an ordinal number too wide to
   // stand before its text; it stays on a page with the line below it.
   bool NumberOnly = false;
+  // lkText: the first line of the placeholder of a picture that could not be used.
+  bool LostPicture = false;
   float Indent = 0;
   std::u16string FieldEP, FieldGP, CalcGP, FieldRate;
 };
@@ -136,6 +141,8 @@ public:
   void Save(const std::u16string& FileName);
   // The document as laid out so far.
   const TPdfDocument& Document() const { return *Pdf; }
+  // Where the pictures printed as the placeholder stand, so far: "Position 01.0020 (Seite 3)".
+  const std::vector<std::u16string>& LostPictures() const { return Lost; }
 
 private:
   friend struct TReportTestAccess;
@@ -155,6 +162,10 @@ private:
   std::int32_t PosNo = 0;
   std::int32_t SumNo = 0;
   std::unordered_map<const TGaebItem*, std::u16string> ItemField;
+  // What the pictures being laid out belong to ("Position 01.0020", "Hinweis", ...), and where
+  // the pictures that could not be used were printed.
+  std::u16string PictureOwner;
+  std::vector<std::u16string> Lost;
 
   // Page frame and shared formatting (GaebPdf.cpp).
   void StartPage();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # For a machine without a desktop: runs the real program on a virtual display (Xvfb) with the
 # given GAEB file, or with a copy of the small sample bill, waits until the PDF is written,
-# prints its path and ends the program. When the program shows an error instead, it prints the
-# program's message and exits with 1. With --screenshot it first takes a picture of the window
+# prints its path and ends the program; when the program warns about the PDF (pictures it shows
+# as "[Grafik nicht darstellbar]"), the warning comes first. When the program shows an error
+# instead, it prints the program's message and exits with 1. With --screenshot it first takes a picture of the window
 # (ImageMagick's import). Expects a build in build/, or in the folder given by --build.
 #   scripts/headless.sh [--build DIR] [--screenshot OUT.png] [GAEB-FILE]
 set -euo pipefail
@@ -74,7 +75,8 @@ export XDG_RUNTIME_DIR="$work/runtime"  # Qt wants one of its own
 # The window, found by its title on the virtual display.
 window_id() { xwininfo -root -tree | grep -F "\"$1\"" | awk '{print $1; exit}'; }
 
-# The program also writes each error it shows to standard error, after "Fehler: ".
+# The program also writes each error and warning it shows to standard error, after "Fehler: "
+# or "Warnung: ".
 PATH="$work/bin:$PATH" "$PROGRAM" "$bill" 2>"$work/stderr" &
 app=$!
 result=""
@@ -91,11 +93,21 @@ for _ in $(seq 1200); do  # at most two minutes, for a very large bill
     result=error
     break
   fi
+  # The warning comes once the PDF is complete; the program opens it when the warning is closed.
+  if [ -n "$(window_id Warnung)" ]; then
+    result=warning
+    break
+  fi
   sleep 0.1
 done
 
 case "$result" in
-pdf) ;;
+pdf) pdf="$(cat "$work/opened")" ;;
+warning)
+  echo "Quendal wrote the PDF with a warning:" >&2
+  sed -n '/^Warnung: /,$p' "$work/stderr" | sed '1s/^Warnung: //' >&2
+  pdf="$(sed -n 's/^Warnung: PDF erstellt: //p' "$work/stderr")"
+  ;;
 error)
   echo "Quendal could not convert $bill; no PDF was written. Its message:" >&2
   sed -n '/^Fehler: /,$p' "$work/stderr" | sed '1s/^Fehler: //' >&2
@@ -118,5 +130,5 @@ if [ -n "$shot" ]; then
   import -window "$(window_id "$TITLE")" "$shot"
   echo "Screenshot: $shot"
 fi
-echo "PDF written: $(cat "$work/opened")"
+echo "PDF written: $pdf"
 echo "Quendal's window needs a desktop; without one it converted the file on a virtual display and was ended."

@@ -52,7 +52,7 @@ public:
   bool SaveRaises = false;            // the save dialog fails with an exception
 
   std::vector<TFileDialogRequest> OpenAsked, SaveAsked;
-  QStringList Errors;
+  QStringList Errors, Warnings;
   std::vector<std::pair<QString, bool>> Opened;  // path and Reveal
 
   QStringList Arguments() override { return Args; }
@@ -70,6 +70,7 @@ public:
     return true;
   }
   void ShowError(QWidget*, const QString& Msg) override { Errors << Msg; }
+  void ShowWarning(QWidget*, const QString& Msg) override { Warnings << Msg; }
   void ShellOpen(const QString& Path, bool Reveal) override { Opened.emplace_back(Path, Reveal); }
 };
 

@@ -82,14 +82,23 @@ TEST(Dialogs, SaveDialogSetup) {
   EXPECT_EQ(Dlg->selectedFiles(), QStringList{QPath(Tmp / "priced.pdf")});
 }
 
-TEST(Dialogs, ErrorBoxShowsTheMessageAsTyped) {
+TEST(Dialogs, ErrorAndWarningBoxesShowTheMessageAsTyped) {
   const QString Msg = QStringLiteral("Die Datei konnte nicht gelesen werden:\n\n<b>A & B</b>");
-  auto Box = MakeErrorBox(nullptr, Msg);
-  EXPECT_EQ(Box->icon(), QMessageBox::Critical);
-  EXPECT_EQ(Box->text(), Msg);
-  EXPECT_EQ(Box->textFormat(), Qt::PlainText);
-  EXPECT_EQ(Box->standardButtons(), QMessageBox::Ok);
-  EXPECT_EQ(static_cast<QAbstractButton*>(Box->defaultButton()), Box->button(QMessageBox::Ok));
+  struct {
+    std::unique_ptr<QMessageBox> Box;
+    QMessageBox::Icon Icon;
+    QString Title;
+  } Cases[] = {{MakeErrorBox(nullptr, Msg), QMessageBox::Critical, QStringLiteral("Fehler")},
+               {MakeWarningBox(nullptr, Msg), QMessageBox::Warning, QStringLiteral("Warnung")}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Title.toStdString());
+    EXPECT_EQ(C.Box->icon(), C.Icon);
+    EXPECT_EQ(C.Box->windowTitle(), C.Title);
+    EXPECT_EQ(C.Box->text(), Msg);
+    EXPECT_EQ(C.Box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(C.Box->standardButtons(), QMessageBox::Ok);
+    EXPECT_EQ(static_cast<QAbstractButton*>(C.Box->defaultButton()), C.Box->button(QMessageBox::Ok));
+  }
 }
 
 // Qt's own words in the real dialogs are German, whatever the system's language: the buttons and

@@ -436,6 +436,7 @@ TEST(WindowRuns, EveryOutcome) {
     EXPECT_EQ(TextColor(F.lblStatus), R.Ok ? Green : Red);
     EXPECT_TRUE(ShowsColor(F.lblStatus, R.Ok ? Green : Red));
     EXPECT_EQ(D.Errors, Error.isEmpty() ? QStringList() : QStringList{Error});
+    EXPECT_TRUE(D.Warnings.isEmpty());
     EXPECT_EQ(F.btnPdf->isEnabled(), R.Buttons);
     EXPECT_EQ(F.btnFolder->isEnabled(), R.Buttons);
     ExpectCut(F.lblInfo, R.Summary);
@@ -570,6 +571,38 @@ TEST(WindowRuns, OddNamesAndSharedFoldersSayWhy) {
     }
   }
   ::alarm(0);
+}
+
+// A PDF that prints pictures as the placeholder is written all the same, but the run ends in
+// red with the places named, and in a warning the user closes before the PDF is opened.
+TEST(WindowRuns, PicturesPrintedAsThePlaceholderAreNamed) {
+  struct TDesktop : TFakeDesktop {
+    std::size_t OpenedBeforeWarning = 99;
+    void ShowWarning(QWidget* Parent, const QString& Msg) override {
+      OpenedBeforeWarning = Opened.size();
+      TFakeDesktop::ShowWarning(Parent, Msg);
+    }
+  };
+  TTempDir T;
+  TDesktop D;
+  TFrmMain F(D);
+  F.tmrStart->stop();
+  F.show();
+  DropFiles(&F, {CopyFixture(T, "png/bound.p83", "Bilder.p83")});
+  const QString Dir = QPath(T.Path());
+  const QString Warning = QStringLiteral(
+      "2 Grafiken konnten nicht dargestellt werden und stehen im PDF als \u201E[Grafik nicht "
+      "darstellbar]\u201C: Position 0002 (Seite 1), Position 0003 (Seite 1).");
+  ExpectCut(F.lblStatus, QStringLiteral("PDF erstellt: Bilder.pdf  \u2013  2 Grafiken nicht darstellbar: "
+                                         "Position 0002 (Seite 1), Position 0003 (Seite 1)"));
+  EXPECT_EQ(TextColor(F.lblStatus), Red);
+  EXPECT_EQ(D.Warnings,
+            QStringList{QStringLiteral("PDF erstellt: ") + Dir + QStringLiteral("/Bilder.pdf\n\n") + Warning});
+  EXPECT_TRUE(D.Errors.isEmpty());
+  EXPECT_TRUE(F.btnPdf->isEnabled());
+  EXPECT_EQ(ReadAll(T / "Bilder.pdf").rfind("%PDF-", 0), 0u);
+  EXPECT_EQ(D.OpenedBeforeWarning, 0u);
+  EXPECT_EQ(D.Opened, (std::vector<std::pair<QString, bool>>{{Dir + "/Bilder.pdf", false}}));
 }
 
 TEST_F(Window, DialogsStartWhereTheUserIs) {

@@ -1,7 +1,7 @@
 // The program itself, started as a user starts it with a GAEB file as its first argument: the
 // PDF of the whole report appears next to the file without any dialog and is then handed to the
-// open command; a failure also reaches standard error, and the script for machines without a
-// desktop reports either outcome.
+// open command; a failure or a warning also reaches standard error, and the script for machines
+// without a desktop reports every outcome.
 
 #include <gtest/gtest.h>
 
@@ -43,29 +43,46 @@ TEST(Program, ConvertsItsFirstArgumentWithoutAsking) {
   EXPECT_EQ(Out.find(Tmp.Path().string()), std::string::npos);
 }
 
-// A failure the program shows in its error dialog is also written to standard error, where a run
-// without a desktop can read it.
-TEST(Program, WritesTheErrorItShowsToStandardError) {
-  TTempDir Tmp;
-  const QString Bill = CopyFixture(Tmp, "pdf/rgba2x2.png", "bild.p83");
-  QProcess Program;
-  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-  Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  Program.setProcessEnvironment(Env);
-  Program.start(QStringLiteral(QUENDAL_PROGRAM), {Bill});
-  ASSERT_TRUE(Program.waitForStarted(10000));
-  const QByteArray Expected =
-      "Fehler: Die Datei konnte nicht gelesen werden:\n\n"
-      "Unbekanntes Dateiformat - keine GAEB-2000- oder GAEB-XML-Datei.\n";
-  QByteArray Err;
-  for (int Wait = 0; Wait < 300 && !Err.contains(Expected); ++Wait) {
-    Program.waitForReadyRead(100);
-    Err += Program.readAllStandardError();
+// A failure the program shows in its error dialog, and a warning about the PDF it wrote, are also
+// written to standard error, where a run without a desktop can read them.
+TEST(Program, WritesTheErrorOrWarningItShowsToStandardError) {
+  struct {
+    const char* Fixture;
+    const char* Name;
+    std::string Expected;  // "{dir}" is the temporary folder
+  } Cases[] = {
+      {"pdf/rgba2x2.png", "bild.p83",
+       "Fehler: Die Datei konnte nicht gelesen werden:\n\n"
+       "Unbekanntes Dateiformat - keine GAEB-2000- oder GAEB-XML-Datei.\n"},
+      {"png/bound.p83", "Bilder.p83",
+       "Warnung: PDF erstellt: {dir}/Bilder.pdf\n\n"
+       "2 Grafiken konnten nicht dargestellt werden und stehen im PDF als \u201E[Grafik nicht "
+       "darstellbar]\u201C: Position 0002 (Seite 1), Position 0003 (Seite 1).\n"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TTempDir Tmp;
+    const QString Bill = CopyFixture(Tmp, C.Fixture, C.Name);
+    QProcess Program;
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    Program.setProcessEnvironment(Env);
+    Program.start(QStringLiteral(QUENDAL_PROGRAM), {Bill});
+    ASSERT_TRUE(Program.waitForStarted(10000));
+    std::string Text = C.Expected;
+    for (std::size_t At; (At = Text.find("{dir}")) != std::string::npos;)
+      Text.replace(At, 5, Tmp.Path().string());
+    const QByteArray Expected = QByteArray::fromStdString(Text);
+    QByteArray Err;
+    for (int Wait = 0; Wait < 300 && !Err.contains(Expected); ++Wait) {
+      Program.waitForReadyRead(100);
+      Err += Program.readAllStandardError();
+    }
+    EXPECT_EQ(Program.state(), QProcess::Running);  // the dialog waits for the user
+    Program.kill();
+    Program.waitForFinished(10000);
+    EXPECT_TRUE(Err.contains(Expected)) << Err.toStdString();
   }
-  EXPECT_EQ(Program.state(), QProcess::Running);  // the dialog waits for the user
-  Program.kill();
-  Program.waitForFinished(10000);
-  EXPECT_TRUE(Err.contains(Expected)) << Err.toStdString();
 }
 
 // The script for machines without a desktop, on a virtual display: it prints where the PDF is, or
@@ -93,6 +110,15 @@ TEST(Program, HeadlessRunSaysWhatCameOfIt) {
        "Die Datei konnte nicht gelesen werden:\n\n"
        "Unbekanntes Dateiformat - keine GAEB-2000- oder GAEB-XML-Datei.\n",
        nullptr},
+      {"png/bound.p83", "Bilder.p83", 0,
+       "Quendal wrote the PDF with a warning:\n"
+       "PDF erstellt: {dir}/Bilder.pdf\n\n"
+       "2 Grafiken konnten nicht dargestellt werden und stehen im PDF als \u201E[Grafik nicht "
+       "darstellbar]\u201C: Position 0002 (Seite 1), Position 0003 (Seite 1).\n"
+       "PDF written: {dir}/Bilder.pdf\n"
+       "Quendal's window needs a desktop; without one it converted the file on a virtual display and was "
+       "ended.\n",
+       "Bilder.pdf"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);

@@ -71,13 +71,39 @@ inline Bytes GreyPng(std::uint32_t W, std::uint32_t H) {
   return Png({Ihdr(W, H, 8, 0), Idat(Raw), Iend()});
 }
 
-// A W x H picture of 1-bit samples, all zero, every row unfiltered: a few bytes of PNG for many
-// pixels, the shape of a picture that declares far more than it holds.
-inline Bytes ZeroBitPng(std::uint32_t W, std::uint32_t H, int ColorType = 0) {
-  const Bytes Raw(static_cast<std::size_t>(H) * (1 + (W + 7) / 8), 0);
+// The bytes per row of W pixels of Bpp bits, and the image data size of a picture, pass by
+// pass under Adam7, each row with its filter byte.
+inline std::size_t RawSize(std::uint32_t W, std::uint32_t H, std::uint32_t Bpp, int Interlace) {
+  auto Rows = [&](std::uint64_t PW, std::uint64_t PH) {
+    return PW && PH ? static_cast<std::size_t>(PH * (1 + (PW * Bpp + 7) / 8)) : 0;
+  };
+  if (Interlace == 0) return Rows(W, H);
+  const std::uint32_t P[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                 {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  std::size_t N = 0;
+  for (const auto& Q : P)
+    N += Rows((W + Q[2] - Q[0] - 1) / Q[2], (H + Q[3] - Q[1] - 1) / Q[3]);
+  return N;
+}
+
+// A W x H picture whose samples are all zero, every row unfiltered: a few bytes of PNG for many
+// pixels, the shape of a picture that declares far more than it holds. Grey with alpha (colour
+// type 4) is transparent, so it has to be decoded; the other types can go into a PDF as they
+// are. Rows, when given, is how many rows the image data hold, as in a file cut off.
+inline Bytes ZeroPng(std::uint32_t W, std::uint32_t H, int Depth, int ColorType,
+                     int Interlace = 0, std::uint32_t Rows = 0) {
+  const int Channels[7] = {1, 0, 3, 1, 2, 0, 4};
+  const std::uint32_t Bpp = static_cast<std::uint32_t>(Channels[ColorType] * Depth);
+  const Bytes Raw(RawSize(W, Rows ? Rows : H, Bpp, Interlace), 0);
   if (ColorType == 3)
-    return Png({Ihdr(W, H, 1, 3), Chunk("PLTE", {255, 255, 255, 0, 0, 0}), Idat(Raw), Iend()});
-  return Png({Ihdr(W, H, 1, ColorType), Idat(Raw), Iend()});
+    return Png({Ihdr(W, H, Depth, 3, Interlace), Chunk("PLTE", {255, 255, 255, 0, 0, 0}),
+                Idat(Raw), Iend()});
+  return Png({Ihdr(W, H, Depth, ColorType, Interlace), Idat(Raw), Iend()});
+}
+
+// The same of 1-bit samples.
+inline Bytes ZeroBitPng(std::uint32_t W, std::uint32_t H, int ColorType = 0) {
+  return ZeroPng(W, H, 1, ColorType);
 }
 
 // A W x H picture of the given format whose bytes look like noise, with the five filter types

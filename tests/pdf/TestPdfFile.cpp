@@ -422,53 +422,6 @@ TEST(PdfFile, RealReadersAcceptIt) {
     EXPECT_NE(Out.find(Want), std::string::npos) << Want << "\n" << Out;
 }
 
-namespace {
-
-struct TRgb {
-  int R, G, B;
-};
-
-// Renders page 1 at 72 dpi (one pixel per point) and returns the colour at caller (X, Y).
-class TRendered {
-public:
-  bool Load(const std::filesystem::path& Pdf, const TTempDir& T) {
-    std::string Out;
-    if (RunCommand("pdftoppm -r 72 -f 1 -l 1 -singlefile " + Quote(Pdf) + " " + Quote(T / "page"), Out) != 0)
-      return false;
-    const std::string P = AsString(ReadBytes(T / "page.ppm"));
-    std::size_t Pos = 0;
-    auto Next = [&]() {
-      while (Pos < P.size() && std::isspace(static_cast<unsigned char>(P[Pos]))) ++Pos;
-      const std::size_t S = Pos;
-      while (Pos < P.size() && !std::isspace(static_cast<unsigned char>(P[Pos]))) ++Pos;
-      return P.substr(S, Pos - S);
-    };
-    if (Next() != "P6") return false;
-    W = std::stoi(Next());
-    H = std::stoi(Next());
-    Next();
-    Pixels = P.substr(Pos + 1);
-    return Pixels.size() == static_cast<std::size_t>(W) * H * 3;
-  }
-  TRgb At(int X, int Y) const {
-    const std::size_t I = (static_cast<std::size_t>(Y) * W + X) * 3;
-    return {static_cast<unsigned char>(Pixels[I]), static_cast<unsigned char>(Pixels[I + 1]),
-            static_cast<unsigned char>(Pixels[I + 2])};
-  }
-
-private:
-  int W = 0, H = 0;
-  std::string Pixels;
-};
-
-void ExpectNear(TRgb Got, TRgb Want, int Tol, const char* What) {
-  EXPECT_NEAR(Got.R, Want.R, Tol) << What;
-  EXPECT_NEAR(Got.G, Want.G, Tol) << What;
-  EXPECT_NEAR(Got.B, Want.B, Tol) << What;
-}
-
-} // namespace
-
 // The pictures land where DrawImage put them, the right way up.
 TEST(PdfFile, RenderedImages) {
   REQUIRE_TOOLS("pdftoppm");

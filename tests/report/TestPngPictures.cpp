@@ -1,6 +1,7 @@
-// Pictures beyond the document's pixel bound, as a reader of the PDF sees them: a bill whose
-// picture of about 3 KB declares 25 million pixels shows the placeholder in its place, for
-// each copy, while its small picture is drawn.
+// Pictures that cannot be used, as a reader of the PDF sees them: a bill whose picture of about
+// 3 KB declares 25 million pixels shows the placeholder in its place, for each copy, while its
+// small picture is drawn. And every placeholder is named, where it stands, in the one warning
+// after the export.
 
 #include <gtest/gtest.h>
 
@@ -23,15 +24,24 @@ std::size_t Count(const std::string& Text, const std::string& Part) {
   return N;
 }
 
+// Exports the bill tests/data/png/Name into File; what the export noticed.
+TExportNotes ExportBill(const std::string& Name, const std::filesystem::path& File) {
+  const std::filesystem::path Bill = std::filesystem::path(QUENDAL_TEST_DATA) / "png" / Name;
+  auto Doc = OpenGaebFile(Utf8ToUtf16(Bill.string()));
+  TExportNotes Notes;
+  EXPECT_NO_THROW(ExportPdf(*Doc, Utf8ToUtf16(File.string()), Utf8ToUtf16(Name), false, Notes));
+  return Notes;
+}
+
 } // namespace
 
 TEST(PngPictures, PicturesBeyondTheBoundShowThePlaceholder) {
   REQUIRE_TOOLS("qpdf pdftotext pdfimages");
-  const std::filesystem::path Bill = std::filesystem::path(QUENDAL_TEST_DATA) / "png" / "bound.p83";
   TTempDir Dir;
   const auto File = Dir / "bound.pdf";
-  auto Doc = OpenGaebFile(Utf8ToUtf16(Bill.string()));
-  ASSERT_NO_THROW(ExportPdf(*Doc, Utf8ToUtf16(File.string()), u"bound.p83", false));
+  const TExportNotes Notes = ExportBill("bound.p83", File);
+  EXPECT_EQ(Notes.LostPictures,
+            (std::vector<std::u16string>{u"Position 0002 (Seite 1)", u"Position 0003 (Seite 1)"}));
   EXPECT_EQ(QpdfProblems(File), "");
   const std::string Text = PdfToText(File);
   EXPECT_EQ(Count(Text, "[Grafik nicht darstellbar]"), 2u);
@@ -46,4 +56,54 @@ TEST(PngPictures, PicturesBeyondTheBoundShowThePlaceholder) {
   const std::vector<std::string> Cells = detail::Words(Rows[2]);
   ASSERT_GE(Cells.size(), 5u);
   EXPECT_EQ(Cells[3] + " x " + Cells[4], "2 x 2");
+}
+
+// Pictures that cannot be used in the preliminary remarks, in a note and in a position (a
+// damaged PNG, a broken JPEG, a PNG that declares 100 million pixels in 12 KB), over several
+// pages: each is named with its page, in reading order, and each named page shows the
+// placeholder where pdftotext reads it.
+TEST(PngPictures, PlaceholdersAreNamedWithTheirPage) {
+  REQUIRE_TOOLS("pdftotext");
+  TTempDir Dir;
+  const auto File = Dir / "lost.pdf";
+  const TExportNotes Notes = ExportBill("lost-pictures.p83", File);
+  ASSERT_EQ(Notes.LostPictures,
+            (std::vector<std::u16string>{u"Vorbemerkungen (Seite 1)", u"Hinweis (Seite 2)",
+                                         u"Position 01.0020 (Seite 3)"}));
+  EXPECT_EQ(Count(PdfToText(File), "[Grafik nicht darstellbar]"), Notes.LostPictures.size());
+  const char* Owners[] = {"Vorbemerkungen", "Hinweis zum Detail", "01.0020"};
+  for (std::size_t I = 0; I < Notes.LostPictures.size(); ++I) {
+    const std::string Note = Utf16ToUtf8(Notes.LostPictures[I]);
+    const std::string Page = Note.substr(Note.find("Seite ") + 6, 1);
+    const std::string Text = PdfToText(File, "-f " + Page + " -l " + Page);
+    EXPECT_NE(Text.find("[Grafik nicht darstellbar]"), std::string::npos) << Note;
+    EXPECT_NE(Text.find(Owners[I]), std::string::npos) << Note;
+  }
+}
+
+TEST(PngPictures, OneWarningNamesThePlaceholders) {
+  auto Places = [](int N) {
+    TExportNotes Notes;
+    for (int I = 1; I <= N; ++I)
+      Notes.LostPictures.push_back(u"Position 0" + Utf8ToUtf16(std::to_string(I)) + u" (Seite " +
+                                   Utf8ToUtf16(std::to_string(I)) + u")");
+    return Notes;
+  };
+  const std::u16string Lead = u" im PDF als \u201E[Grafik nicht darstellbar]\u201C: ";
+  EXPECT_EQ(LostPicturesWarning(Places(0)), u"");
+  EXPECT_EQ(LostPicturesStatus(Places(0)), u"");
+  EXPECT_EQ(LostPicturesWarning(Places(1)),
+            u"1 Grafik konnte nicht dargestellt werden und steht" + Lead + u"Position 01 (Seite 1).");
+  EXPECT_EQ(LostPicturesStatus(Places(1)), u"1 Grafik nicht darstellbar: Position 01 (Seite 1)");
+  EXPECT_EQ(LostPicturesWarning(Places(2)),
+            u"2 Grafiken konnten nicht dargestellt werden und stehen" + Lead +
+                u"Position 01 (Seite 1), Position 02 (Seite 2).");
+  EXPECT_EQ(LostPicturesStatus(Places(2)),
+            u"2 Grafiken nicht darstellbar: Position 01 (Seite 1), Position 02 (Seite 2)");
+  // Ten places stand for the rest.
+  for (const std::u16string& Many : {LostPicturesWarning(Places(12)), LostPicturesStatus(Places(12))}) {
+    EXPECT_EQ(Many.substr(0, 3), u"12 ");
+    EXPECT_NE(Many.find(u"Position 010 (Seite 10) und 2 weitere"), std::u16string::npos);
+    EXPECT_EQ(Many.find(u"Position 011"), std::u16string::npos);
+  }
 }
