@@ -94,7 +94,7 @@ std::string Ascii(std::u16string_view S) {
   return R;
 }
 
-static_assert(PdfCompressionLevel == Z_DEFAULT_COMPRESSION);
+static_assert(PdfCompressionLevel == Z_DEFAULT_COMPRESSION && FastPictureLevel == Z_BEST_SPEED);
 
 // A zlib failure other than running out of memory, which is raised as such.
 [[noreturn]] void ThrowZlibError(int Rc) {
@@ -116,7 +116,7 @@ std::size_t ZlibCompress(const std::uint8_t* Data, std::size_t Size, std::vector
 // Compresses a PNG picture's rows as the decoder hands them out, so that only the compressed
 // image is ever kept. It declines a picture whose pixels the document's bound no longer allows
 // and counts the pixels of every row it gets in Spent, so a picture that fails costs only what
-// was decoded of it. The rows go through one zlib stream at the writer's level, which gives
+// was decoded of it. The rows go through one zlib stream at the picture's level, which gives
 // the same bytes as compressing the whole picture at once; short rows are gathered first, so
 // that a picture of many tiny rows does not pay a zlib call per row.
 class TDeflatedRows : public TPngRowSink {
@@ -133,7 +133,7 @@ public:
 
   bool Start(std::int32_t AW, std::int32_t AH) override {
     if (std::int64_t(AW) * AH > Allowed) return false;
-    const int Rc = deflateInit(&Z, PdfCompressionLevel);
+    const int Rc = deflateInit(&Z, PictureCompressionLevel(AW, AH));
     if (Rc != Z_OK) ThrowZlibError(Rc);
     Ready = true;
     W = AW;

@@ -17,6 +17,15 @@ namespace quendal {
 
 // The zlib level of every compressed stream the writer makes: zlib's default.
 inline constexpr int PdfCompressionLevel = -1;
+// A decoded picture of more pixels than this is compressed at zlib's fastest level: at the
+// default level its compression takes three times as long as its decoding, and a bill of such
+// pictures would keep the user waiting for seconds. Smaller pictures keep the default level.
+inline constexpr std::int64_t FastPicturePixels = 1000000;
+inline constexpr int FastPictureLevel = 1;
+// The zlib level a decoded picture of W x H pixels is compressed at.
+inline constexpr int PictureCompressionLevel(std::int64_t W, std::int64_t H) {
+  return W * H > FastPicturePixels ? FastPictureLevel : PdfCompressionLevel;
+}
 
 class TPdfOutput;
 

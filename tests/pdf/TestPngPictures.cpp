@@ -23,7 +23,7 @@ using namespace quendal::test;
 
 namespace {
 
-// The whole decoded picture compressed in one call at the writer's level.
+// The whole decoded picture compressed in one call at the level for its size.
 Bytes CompressedAtOnce(const Bytes& Png) {
   std::int32_t W = 0, H = 0;
   Bytes Pixels;
@@ -31,7 +31,7 @@ Bytes CompressedAtOnce(const Bytes& Png) {
   uLongf Len = compressBound(static_cast<uLong>(Pixels.size()));
   Bytes Out(Len);
   EXPECT_EQ(compress2(Out.data(), &Len, Pixels.data(), static_cast<uLong>(Pixels.size()),
-                      PdfCompressionLevel),
+                      PictureCompressionLevel(W, H)),
             Z_OK);
   Out.resize(Len);
   return Out;
