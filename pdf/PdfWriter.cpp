@@ -23,7 +23,7 @@
 #include "pdf/PdfOutput.h"
 #include "pdf/PngDecode.h"
 #include "pdf/PngPassThrough.h"
-#include "pdf/StandIn.h"
+#include "pdf/PrintedForm.h"
 
 namespace quendal {
 
@@ -36,31 +36,28 @@ const std::int16_t* WidthTable(TPdfFont Font) {
 // The width of a code-page byte in a table; control codes have none.
 std::int64_t ByteWidth(std::uint8_t B, const std::int16_t* Table) { return B >= 32 ? Table[B - 32] : 0; }
 
+// The width of one code unit of a printable text as printed (pdf/PrintedForm).
+std::int64_t CharUnits(char16_t C, const std::int16_t* Table) {
+  std::int64_t Sum = 0;
+  for (char B : PrintedBytes(C)) Sum += ByteWidth(static_cast<std::uint8_t>(B), Table);
+  return Sum;
+}
+
 // The widths of the characters U+0000 to U+00FF, which carry almost all text, looked up
-// directly instead of through the code page.
+// directly.
 struct TLatin1Widths {
   std::int16_t Regular[256], Bold[256];
   TLatin1Widths() {
     for (int C = 0; C < 256; ++C) {
-      const std::uint8_t B = CharToCp1252(static_cast<char16_t>(C));
-      Regular[C] = static_cast<std::int16_t>(ByteWidth(B, HelveticaWidths));
-      Bold[C] = static_cast<std::int16_t>(ByteWidth(B, HelveticaBoldWidths));
+      Regular[C] = static_cast<std::int16_t>(CharUnits(static_cast<char16_t>(C), HelveticaWidths));
+      Bold[C] = static_cast<std::int16_t>(CharUnits(static_cast<char16_t>(C), HelveticaBoldWidths));
     }
   }
 };
 
-// The width of one code unit as printed: its stand-in's bytes, or its code-page byte.
-std::int64_t CharUnits(char16_t C, const std::int16_t* Table) {
-  const std::string_view Bytes = StandIn(C);
-  if (Bytes.empty()) return ByteWidth(CharToCp1252(C), Table);
-  std::int64_t Sum = 0;
-  for (char B : Bytes) Sum += ByteWidth(static_cast<std::uint8_t>(B), Table);
-  return Sum;
-}
-
-// Sum of the table widths of the code units of a text in composed form (1/1000 of the font
-// size); control codes add 0.
-std::int64_t ComposedUnits(std::u16string_view S, const std::int16_t* Table) {
+// Sum of the table widths of the code units of a printable text (1/1000 of the font size);
+// control codes add 0.
+std::int64_t PrintableUnits(std::u16string_view S, const std::int16_t* Table) {
   static const TLatin1Widths Latin1;
   const std::int16_t* Direct = Table == HelveticaBoldWidths ? Latin1.Bold : Latin1.Regular;
   std::int64_t Sum = 0;
@@ -68,10 +65,10 @@ std::int64_t ComposedUnits(std::u16string_view S, const std::int16_t* Table) {
   return Sum;
 }
 
-// The width of a text as printed, that is in composed form.
+// The width of a text as printed.
 std::int64_t WidthUnits(std::u16string_view S, const std::int16_t* Table) {
   std::u16string Buf;
-  return ComposedUnits(ComposedView(S, Buf), Table);
+  return PrintableUnits(PrintableView(S, Buf), Table);
 }
 
 float UnitsToPoints(std::int64_t Units, float Size) {
@@ -305,26 +302,27 @@ constexpr auto PlainAscii = [] {
 
 // Most text is printable ASCII that stands for itself and skips the code page. Room for the
 // longest escape of every character is made first, and what is left over cut off at the end.
-// The text is printed in composed form.
+// The text is written in its printed form (pdf/PrintedForm).
 void AppendEscaped(std::string& R, std::u16string_view Text) {
   std::u16string Buf;
-  Text = ComposedView(Text, Buf);
+  Text = PrintableView(Text, Buf);
   const std::size_t At = R.size();
   R.resize(At + 4 * Text.size());
   char* P = R.data() + At;
   for (char16_t C : Text) {
     if (C < 0x80 && PlainAscii[C]) {
       *P++ = static_cast<char>(C);
-    } else if (const std::string_view Bytes = C > 0xFF ? StandIn(C) : std::string_view();
-               !Bytes.empty()) {
-      // A stand-in of several bytes needs more room than was made for its one character.
+      continue;
+    }
+    const std::string_view Bytes = PrintedBytes(C);
+    if (Bytes.size() > 1) {
+      // A form of several bytes (a stand-in, a base form) needs more room than was made for
+      // its one character.
       const auto Done = static_cast<std::size_t>(P - R.data());
       R.resize(R.size() + 4 * (Bytes.size() - 1));
       P = R.data() + Done;
-      for (char B : Bytes) P = PutEscaped(P, static_cast<std::uint8_t>(B));
-    } else {
-      P = PutEscaped(P, CharToCp1252(C));
     }
+    for (char B : Bytes) P = PutEscaped(P, static_cast<std::uint8_t>(B));
   }
   R.resize(static_cast<std::size_t>(P - R.data()));
 }
@@ -497,10 +495,10 @@ float TPdfDocument::TextWidth(std::u16string_view S, TPdfFont Font, float Size) 
 std::u16string TPdfDocument::FitText(std::u16string_view S, TPdfFont Font, float Size, float MaxW) {
   const std::int16_t* Table = WidthTable(Font);
   // A text that does not fit is shortened as printed, in composed form, so that no letter
-  // loses its mark.
+  // loses its mark and no character beyond the plane is cut in two.
   std::u16string Buf;
-  const std::u16string_view P = ComposedView(S, Buf);
-  std::int64_t Units = ComposedUnits(P, Table);
+  const std::u16string_view P = PrintableView(S, Buf);
+  std::int64_t Units = PrintableUnits(P, Table);
   if (!(UnitsToPoints(Units, Size) > MaxW)) return std::u16string(S);
   // Shorten one code unit at a time; the width of R + "…" is kept as a running sum.
   const std::int64_t Ellipsis = Table[0x85 - 32];
@@ -670,7 +668,10 @@ void TPdfDocument::WriteFile(TPdfOutput& Out, std::string_view CreationDate) con
   }
 
   F.BeginObj(7);
-  F.WriteAscii("<< /Title (" + PdfTextString(Title) + ") /Subject (" + PdfTextString(Subject) +
+  // A control character in the title or subject would reach the reader as a byte that
+  // PDFDocEncoding reads as an accent or not at all; it is a blank there, as on the pages.
+  F.WriteAscii("<< /Title (" + PdfTextString(Blanked(Title)) + ") /Subject (" +
+               PdfTextString(Blanked(Subject)) +
                ") /Creator (" + PdfTextString(Creator) + ") /Producer (Quendal) /CreationDate (D:" +
                std::string(CreationDate) + ") >>\nendobj\n");
 

@@ -161,14 +161,15 @@ private:
 
 // The number text of coordinates, sizes, widths and grey levels: "0.###", invariant.
 std::string PdfNum(float Value);
-// The body of a PDF literal string: the text in composed form as Windows-1252 bytes (with the
-// stand-ins of signs the code page lacks), escaped to pure ASCII.
+// The body of a PDF literal string: the text in its printed form as Windows-1252 bytes
+// (pdf/PrintedForm), escaped to pure ASCII.
 std::string PdfEscape(std::u16string_view Text);
 // A text string outside content streams (document information, field names, values and
 // scripts), in composed form. Readers take these as PDFDocEncoding, which agrees with
 // Windows-1252 in ASCII and from 0xA1 to 0xFF but 0xAD; a text with any character beyond them
 // (such as "–", "€", "≤", "λ") is written as UTF-16BE instead, with the characters themselves,
-// so that nothing is misread or lost. Otherwise the same as PdfEscape.
+// so that nothing is misread or lost. Otherwise the same as PdfEscape. The document's title
+// and subject are written with their control characters as blanks.
 std::string PdfTextString(std::u16string_view Text);
 // Byte length, ":" and the lookup3 hash (hashlittle, initial value 0) as eight upper-case
 // hexadecimal digits.

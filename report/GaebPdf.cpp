@@ -194,13 +194,6 @@ std::u16string TReport::FmtPercent(double Value) const {
   return FormatFloat(u"#,##0.00####", Value, DE);
 }
 
-std::u16string Blanked(std::u16string_view S) {
-  std::u16string R(S);
-  for (char16_t& C : R)
-    if (C < 0x20) C = u' ';
-  return R;
-}
-
 std::u16string UnitText(std::u16string_view Unit) {
   if (SameTextAscii(Unit, u"m2")) return u"m\u00B2";
   if (SameTextAscii(Unit, u"m3")) return u"m\u00B3";

@@ -1,13 +1,14 @@
 // Text flow: plain texts and rich paragraphs become layout lines. Words wrap at the width,
-// tabs jump to stops every 36 points, neighbouring pieces of one style merge into one segment,
-// words wider than the line are cut by characters, and pictures get a line of their own,
-// scaled to the width and to three quarters of a page. Texts are wrapped as printed: in composed
-// form, with control characters as blanks.
+// tabs jump to stops every 36 points, a line or paragraph separator starts a new line,
+// neighbouring pieces of one style merge into one segment, words wider than the line are cut
+// by characters, and pictures get a line of their own, scaled to the width and to three
+// quarters of a page. Texts are wrapped as printed (pdf/PrintedForm), with control characters
+// as blanks.
 
 #include <algorithm>
 #include <cmath>
 
-#include "pdf/Compose.h"
+#include "pdf/PrintedForm.h"
 #include "report/GaebPdfReport.h"
 
 namespace quendal {
@@ -17,14 +18,15 @@ namespace {
 inline constexpr float TabStep = 36;
 inline constexpr float PointsPerPixel = 0.75f;
 
-bool IsBlankedControl(char16_t C) { return C < 0x20 && C != u'\t'; }
+bool IsBlankedControl(char16_t C) { return IsControlChar(C) && C != u'\t'; }
 
-// A run's text as the flow prints it: in composed form, so that a letter and its mark are one
-// character when they are measured, cut and drawn; and with every control character but the tab
-// as a blank, which then also parts words, since the fonts have no glyph for it. Text itself
-// when it is so already, else the printed form, kept in Buf.
+// A run's text as the flow prints it: printable (in composed form, so that a letter and its
+// mark are one character when they are measured, cut and drawn, and a character beyond the
+// plane one "?" that is never cut in two); and with every control character but the tab as a
+// blank, which then also parts words, since the fonts have no glyph for it. Text itself when
+// it is so already, else the printed form, kept in Buf.
 std::u16string_view FlowText(std::u16string_view Text, std::u16string& Buf) {
-  const std::u16string_view T = ComposedView(Text, Buf);
+  const std::u16string_view T = PrintableView(Text, Buf);
   if (std::none_of(T.begin(), T.end(), IsBlankedControl)) return T;
   if (T.data() != Buf.data()) Buf.assign(T);
   std::replace_if(Buf.begin(), Buf.end(), IsBlankedControl, u' ');
@@ -145,6 +147,12 @@ void TReport::WrapRuns(std::span<const TRun> Runs, TLines& Lines, std::u16string
           B.X = Stop;
           B.Joinable = false;
         }
+      } else if (IsLineSeparator(C)) {
+        ++I;
+        // The text goes on at the left edge, and like a paragraph's, blanks before its first
+        // word indent it.
+        B.FlushLine();
+        B.Wrapped = false;
       } else if (C == u' ') {
         std::size_t E = I;
         while (E < T.size() && T[E] == u' ') ++E;
@@ -161,7 +169,7 @@ void TReport::WrapRuns(std::span<const TRun> Runs, TLines& Lines, std::u16string
         }
       } else {
         std::size_t E = I;
-        while (E < T.size() && T[E] != u' ' && T[E] != u'\t') ++E;
+        while (E < T.size() && T[E] != u' ' && T[E] != u'\t' && !IsLineSeparator(T[E])) ++E;
         B.AddWord(T.substr(I, E - I), S, Font);
         I = E;
       }

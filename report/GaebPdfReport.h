@@ -18,6 +18,7 @@
 #include "gaeb/GaebModel.h"
 #include "gaeb/NumFormat.h"
 #include "pdf/PdfWriter.h"
+#include "pdf/PrintedForm.h"
 
 namespace quendal {
 
@@ -94,10 +95,6 @@ struct TLL {
 
 using TLines = std::vector<TLL>;
 using TItemList = std::vector<std::unique_ptr<TGaebItem>>;
-
-// The text with every control character (U+0000 to U+001F) as a blank: labels, rows and titles
-// are drawn as they are, outside the text flow, where a tab would print as a missing glyph.
-std::u16string Blanked(std::u16string_view S);
 
 // Whether an ordinal number drawn at X ends at least 2 points before the text at TextX.
 bool NumberFits(std::u16string_view OZ, TPdfFont Font, float Size, float X, float TextX);

@@ -8,12 +8,15 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "TestFiles.h"
 #include "TestTools.h"
+#include "gaeb/GaebCodepage.h"
+#include "pdf/PdfWriter.h"
 
 namespace quendal::test {
 
@@ -96,6 +99,60 @@ inline void ExpectNear(TRgb Got, TRgb Want, int Tol, const char* What) {
   EXPECT_NEAR(Got.R, Want.R, Tol) << What;
   EXPECT_NEAR(Got.G, Want.G, Tol) << What;
   EXPECT_NEAR(Got.B, Want.B, Tol) << What;
+}
+
+// ---------------------------------------------------------------- printed texts
+
+// A text and what a reader finds where it is printed.
+struct TPrintedText {
+  std::u16string Text, Printed;
+};
+
+// Text is written, measured and shortened exactly as Printed: what fits is what is printed.
+inline void ExpectPrintedAs(const TPrintedText& T) {
+  EXPECT_EQ(PdfEscape(T.Text), PdfEscape(T.Printed));
+  for (TPdfFont F : {pfRegular, pfBold})
+    EXPECT_EQ(TPdfDocument::TextWidth(T.Text, F, 9), TPdfDocument::TextWidth(T.Printed, F, 9));
+  const float W = TPdfDocument::TextWidth(T.Printed + u"\u2026", pfRegular, 9);
+  EXPECT_EQ(PdfEscape(TPdfDocument::FitText(T.Text + u"zzzz", pfRegular, 9, W)),
+            PdfEscape(T.Printed + u"\u2026"));
+}
+
+// Each text drawn on a line of its own between "x " and " 1" is read back by pdftotext as its
+// printed form, in order. The reader may leave out or add narrow blanks beside a sign, so
+// blanks are not compared. The caller makes sure that pdftotext is there.
+inline void ExpectReaderFinds(const std::vector<TPrintedText>& Texts) {
+  TTempDir T;
+  TPdfDocument Pdf;
+  Pdf.AddPage();
+  float Y = 100;
+  for (const TPrintedText& P : Texts) {
+    Pdf.TextOut(100, Y, u"x " + P.Text + u" 1", pfRegular, 9, 0, false);
+    Y += 12;
+  }
+  const auto File = T / "printed.pdf";
+  Pdf.SaveToFile(Utf8ToUtf16(File.string()));
+  std::string Out;
+  ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 -layout " + Quote(File) + " -", Out, false), 0);
+  auto NoBlanks = [](std::string S) {
+    std::erase(S, ' ');
+    return S;
+  };
+  Out = NoBlanks(Out);
+  std::size_t At = 0;
+  for (const TPrintedText& P : Texts) {
+    const std::string Want = NoBlanks("x" + Utf16ToUtf8(P.Printed) + "1\n");
+    const std::size_t Found = Out.find(Want, At);
+    ASSERT_NE(Found, std::string::npos) << Want;
+    At = Found + Want.size();
+  }
+}
+
+// pdfinfo's account of a file (in UTF-8) holds each of the lines Want.
+inline void ExpectInfo(const std::filesystem::path& File, std::initializer_list<const char*> Want) {
+  std::string Out;
+  ASSERT_EQ(RunCommand("pdfinfo -enc UTF-8 " + Quote(File), Out), 0) << Out;
+  for (const char* W : Want) EXPECT_NE(Out.find(W), std::string::npos) << W << "\n" << Out;
 }
 
 } // namespace quendal::test

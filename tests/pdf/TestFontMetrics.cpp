@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gaeb/GaebCodepage.h"
+#include "pdf/FontWidths.h"
 #include "pdf/PdfWriter.h"
 
 using namespace quendal;
@@ -45,14 +46,19 @@ TEST(FontMetrics, TableRows) {
 }
 
 TEST(FontMetrics, CodesWithoutGlyph) {
-  // 0x7F has a character of its own; the five unassigned codes cannot be reached from text
-  // (they encode to "?"), so they are checked through the character U+007F only.
-  EXPECT_EQ(Units(0x7F, pfRegular), 556);
-  EXPECT_EQ(Units(0x7F, pfBold), 556);
-  // A character outside Windows-1252 without a stand-in measures as "?".
+  // No text reaches these codes: delete and the C1 controls print as a blank. The tables
+  // still hold the width of the bullet that readers show there.
+  for (int B : {0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
+    EXPECT_EQ(HelveticaWidths[B - 32], 556) << std::hex << B;
+    EXPECT_EQ(HelveticaBoldWidths[B - 32], 556) << std::hex << B;
+  }
+  EXPECT_EQ(Units(0x7F, pfRegular), 278);
+  EXPECT_EQ(Units(0x81, pfBold), 278);
+  // A character outside Windows-1252 without a stand-in or base form measures as "?"; one
+  // beyond the plane as one "?", not one per code unit.
   EXPECT_EQ(TPdfDocument::TextWidth(u"\u0436", pfRegular, 1000), 556);
   EXPECT_EQ(TPdfDocument::TextWidth(u"\u0436", pfBold, 1000), 611);
-  EXPECT_EQ(TPdfDocument::TextWidth(u"\U0001F600", pfBold, 1000), 2 * 611);  // two code units
+  EXPECT_EQ(TPdfDocument::TextWidth(u"\U0001F600", pfBold, 1000), 611);
 }
 
 TEST(FontMetrics, TextWidth) {

@@ -49,8 +49,9 @@ TEST(PdfContent, Escaping) {
   EXPECT_EQ(PdfEscape(u"Maß (m²)"), "Ma\\337 \\(m\\262\\)");
   EXPECT_EQ(PdfEscape(u"a\\b"), "a\\\\b");
   EXPECT_EQ(PdfEscape(u"€ – … ä"), "\\200 \\226 \\205 \\344");
-  EXPECT_EQ(PdfEscape(u"\x01\x1F~\x7F\u00FF"), "\\001\\037~\\177\\377");
-  EXPECT_EQ(PdfEscape(u"\u0436\U0001F600"), "???");
+  // Delete prints as a blank, a character beyond the plane as one "?".
+  EXPECT_EQ(PdfEscape(u"\x01\x1F~\x7F\u00FF"), "\\001\\037~ \\377");
+  EXPECT_EQ(PdfEscape(u"\u0436\U0001F600"), "??");
   // Text strings outside the content: as above unless a byte would be misread as
   // PDFDocEncoding or a character has none, then UTF-16BE of the characters themselves.
   EXPECT_EQ(PdfTextString(u"Stra\u00DFe (1) \\"), "Stra\\337e \\(1\\) \\\\");

@@ -415,11 +415,9 @@ TEST(PdfFile, RealReadersAcceptIt) {
   ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 " + Quote(P) + " -", Out), 0) << Out;
   for (const char* Want : {"Grünfläche äöüÄÖÜß", "Summe: 1.234,56 € – netto…", "Backslash \\ (Klammer)", "Seite 2"})
     EXPECT_NE(Out.find(Want), std::string::npos) << Want << "\n" << Out;
-  ASSERT_EQ(RunCommand("pdfinfo -enc UTF-8 " + Quote(P), Out), 0) << Out;
-  for (const char* Want : {"Title:           Leistungsverzeichnis – Straßenbau (Los 1)", "Subject:         Angebotsabgabe",
-                           "Creator:         Quendal Test", "Producer:        Quendal", "Pages:           2",
-                           "Form:            AcroForm", "PDF version:     1.4"})
-    EXPECT_NE(Out.find(Want), std::string::npos) << Want << "\n" << Out;
+  ExpectInfo(P, {"Title:           Leistungsverzeichnis – Straßenbau (Los 1)", "Subject:         Angebotsabgabe",
+                 "Creator:         Quendal Test", "Producer:        Quendal", "Pages:           2",
+                 "Form:            AcroForm", "PDF version:     1.4"});
 }
 
 // The pictures land where DrawImage put them, the right way up.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "PdfTestUtil.h"
 #include "gaeb/GaebCodepage.h"
@@ -37,55 +38,30 @@ const TStandInCase Cases[] = {
     {u'\u2074', u"4"},        {u'\u2070', u"0"},      {u'\u2082', u"2"},
     {u'\u2089', u"9"},        {u'\uFB01', u"fi"},     {u'\uFB03', u"ffi"},
     {u'\u0132', u"IJ"},
-    {u'\u221E', u"?"},        {u'\u0100', u"?"},  // no stand-in
+    {u'\u221E', u"?"},        {u'\u0180', u"?"},  // no stand-in nor base letter
     {u'\u03AC', u"?"},  // a Greek letter with an accent has none either
 };
+
+// Each sign between two letters, as printed.
+std::vector<TPrintedText> Texts() {
+  std::vector<TPrintedText> R;
+  for (const auto& C : Cases)
+    R.push_back({u"a" + std::u16string(1, C.C) + u"b", u"a" + std::u16string(C.Printed) + u"b"});
+  return R;
+}
 
 } // namespace
 
 TEST(StandIn, PrintedAndMeasuredAsTheirStandIn) {
-  for (const auto& C : Cases) {
-    const std::u16string Text = u"a" + std::u16string(1, C.C) + u"b";
-    const std::u16string Want = u"a" + std::u16string(C.Printed) + u"b";
-    EXPECT_EQ(PdfEscape(Text), PdfEscape(Want)) << int(C.C);
-    for (TPdfFont F : {pfRegular, pfBold})
-      EXPECT_EQ(TPdfDocument::TextWidth(Text, F, 9), TPdfDocument::TextWidth(Want, F, 9))
-          << int(C.C);
-    // Shortening counts the stand-in's whole width: what fits is what is printed.
-    const float W = TPdfDocument::TextWidth(Want + u"\u2026", pfRegular, 9);
-    EXPECT_EQ(PdfEscape(TPdfDocument::FitText(Text + u"zzzz", pfRegular, 9, W)),
-              PdfEscape(Text + u"\u2026"))
-        << int(C.C);
+  for (const TPrintedText& T : Texts()) {
+    SCOPED_TRACE(Utf16ToUtf8(T.Printed));
+    ExpectPrintedAs(T);
   }
 }
 
 TEST(StandIn, AReaderFindsThem) {
   REQUIRE_TOOLS("pdftotext");
-  TTempDir T;
-  TPdfDocument Pdf;
-  Pdf.AddPage();
-  float Y = 100;
-  for (const auto& C : Cases) {
-    Pdf.TextOut(100, Y, u"x " + std::u16string(1, C.C) + u" 1", pfRegular, 9, 0, false);
-    Y += 12;
-  }
-  const auto P = T / "signs.pdf";
-  Pdf.SaveToFile(Utf8ToUtf16(P.string()));
-  std::string Out;
-  ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 -layout " + Quote(P) + " -", Out, false), 0);
-  // The reader may leave out the narrow blanks beside a sign: blanks are not compared.
-  auto NoBlanks = [](std::string S) {
-    std::erase(S, ' ');
-    return S;
-  };
-  Out = NoBlanks(Out);
-  std::size_t At = 0;
-  for (const auto& C : Cases) {
-    const std::string Want = NoBlanks("x" + Utf16ToUtf8(C.Printed) + "1\n");
-    const std::size_t Found = Out.find(Want, At);
-    ASSERT_NE(Found, std::string::npos) << Want;
-    At = Found + Want.size();
-  }
+  ExpectReaderFinds(Texts());
 }
 
 TEST(StandIn, EveryGreekLetterAndDigitPrints) {

@@ -16,7 +16,7 @@
 #include "ReportTestAccess.h"
 #include "gaeb/GaebCodepage.h"
 #include "pdf/Compose.h"
-#include "pdf/StandIn.h"
+#include "pdf/PrintedForm.h"
 #include "pdf/PdfTestUtil.h"
 
 namespace quendal::test {
@@ -74,17 +74,24 @@ inline std::u16string FieldCalc(const std::u16string& Script) {
   return u"(function(){" + Script + u"}).call(this);";
 }
 
-// A text as the PDF shows it, in UTF-8: in composed form, characters outside Windows-1252 as
-// their stand-in, or else as Unprintable (which the writer prints as "?").
+// A text as the PDF shows it, in UTF-8: in its printed form (pdf/PrintedForm), where a
+// character that has no form in the code page and prints as "?" shows as Unprintable.
 inline std::string Printed(std::u16string_view S, char16_t Unprintable = u'?') {
+  const std::u16string T = Composed(S);
   std::u16string R;
-  for (char16_t C : Composed(S)) {
-    const std::string_view Bytes = StandIn(C);
-    const std::uint8_t B = CharToCp1252(C);
-    if (!Bytes.empty()) {
-      for (char Bt : Bytes) R += Cp1252ByteToChar(static_cast<std::uint8_t>(Bt));
+  for (std::size_t I = 0; I < T.size(); ++I) {
+    const char16_t C = T[I];
+    if (C >= 0xD800 && C < 0xDC00 && I + 1 < T.size() && T[I + 1] >= 0xDC00 && T[I + 1] < 0xE000) {
+      R += Unprintable;  // beyond the plane
+      ++I;
+      continue;
+    }
+    const std::string_view Bytes = PrintedBytes(C);
+    std::string_view Base;
+    if (Bytes == "?" && C != u'?' && !BaseForm(C, Base)) {
+      R += Unprintable;
     } else {
-      R += B == '?' && C != u'?' ? Unprintable : Cp1252ByteToChar(B);
+      for (char B : Bytes) R += Cp1252ByteToChar(static_cast<std::uint8_t>(B));
     }
   }
   return Utf16ToUtf8(R);

@@ -64,12 +64,7 @@ std::string NoBlanks(std::string_view S) {
 }
 
 // A model text as the reader finds it: Windows-1252 only, control characters as blanks.
-std::string Shown(std::u16string_view S) {
-  std::u16string T(S);
-  for (char16_t& C : T)
-    if (C < 0x20) C = u' ';
-  return Collapse(Printed(T));
-}
+std::string Shown(std::u16string_view S) { return Collapse(Printed(Blanked(S))); }
 
 std::vector<std::string> SplitLines(const std::string& Text) {
   std::vector<std::string> R;

@@ -84,6 +84,25 @@ TEST(ReportFlow, WrapsRunsIntoSegmentsAndLines) {
       // Ten c fill 50; the control character goes at the edge like a blank, and "i" moves on.
       {"and part words like blanks", {{u"cccccccccc\x1Ei", Plain}}, 50, 10,
        {"text 12.8 100 'cccccccccc'", "text 12.8 100 'i'"}},
+      // Delete and the C1 controls too (the fonts would show a bullet or "?").
+      {"delete and C1 controls print as blanks", {{u"A\x7F" u"B\u0085C\u009F" u"D", Plain}}, 450,
+       9, {"text 11.52 100 'A B C D'"}},
+      // Line and paragraph separator: the text goes on at the left edge, where blanks before
+      // its first word indent it (two blanks = 5.56 at 10) as at a paragraph's start.
+      {"a line or paragraph separator starts a new line",
+       {{u"eins\u2028zwei\u2029  drei\u2028\u2028vier", Plain}}, 450, 10,
+       {"text 12.8 100 'eins'", "text 12.8 100 'zwei'", "text 12.8 105.56 'drei'", "text 12.8",
+        "text 12.8 100 'vier'"}},
+      // Ten c fill 50 exactly: a zero-width space between them takes no room ("?" took 5.56).
+      {"invisible characters take no room", {{Cs(5) + u"\u200B\uFEFF" + Cs(5), Plain}}, 50, 10,
+       {"text 12.8 100 'ccccc\u200B\uFEFFccccc'"}},
+      // An emoji prints one "?" (5.56 at 10), its two code units never apart.
+      {"a character beyond the plane is one ? and never cut in two",
+       {{u"\U0001F600\U0001F600", Plain}}, 3, 10, {"text 12.8 100 '?'", "text 12.8 100 '?'"}},
+      // "Lódz" = 556 + 556 + 556 + 500 = 2168 -> 21.68 at 10 ("z" is narrower than "?").
+      {"a letter outside the code page measures as its base letter",
+       {{u"\u0141\u00F3d\u017A", Plain}, {u"x", Bold}}, 450, 10,
+       {"text 12.8 100 '\u0141\u00F3d\u017A' | 121.68 b'x'"}},
       // "Tür" = 611 + 556 + 333 = 1500 -> 13.5 at 9 (u and a mark apart would be 2056).
       {"a letter and its mark are one character", {{u"Tu\u0308r", Plain}, {u"x", Bold}}, 450, 9,
        {"text 11.52 100 'T\u00FCr' | 113.5 b'x'"}},

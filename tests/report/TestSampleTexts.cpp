@@ -3,12 +3,14 @@
 // whose preliminary remarks stand under TextRTF, whose positions have sub-descriptions, whose
 // item lists hold execution descriptions, whose additional texts have titles or whose texts
 // hold lists, and for small files of each of these shapes and of texts with decomposed
-// letters, Greek letters, subscripts, ligatures and control characters, the texts read back
-// from the PDF by pdftotext appear in document order, texts that would show something lost do
-// not appear, and no sign reads as a "?" the file does not hold.
+// letters, Greek letters, subscripts, ligatures, control characters, invisible characters and
+// letters outside the code page, the texts read back from the PDF by pdftotext appear in
+// document order, texts that would show something lost do not appear, and no sign reads as a
+// "?" the file does not hold, but for the "?" of a sign the code page cannot print.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +30,8 @@ struct TSampleTexts {
   const char* File;
   std::vector<std::string> Texts;  // in document order
   std::vector<std::string> Absent = {};  // nowhere in the text
+  // The words that print a "?" for a sign the file holds and the code page cannot (in order).
+  std::vector<std::string> Unprintable = {};
 };
 
 // The titles of the preliminary remarks of the 1561 bills, each with the start of its body.
@@ -41,6 +45,16 @@ std::vector<std::string> With(std::vector<std::string> A, const std::vector<std:
 }
 const std::vector<std::string> TitlesZtv1561 =
     With(Titles1561, {"Zusätzliche Technische Vertragsbedingungen (ZTV) 1. Ausführungsgrundlage"});
+
+// The texts of the two bills of invisible characters and letters outside the code page, and
+// what they printed before: a bullet for delete, "?" for the rest.
+const std::vector<std::string> InvisibleLetters = {
+    "Wohnanlage Nord", "LV LV 7 – Sanierung Süd", "01 Fassade Lódz West",
+    "01.0010 Leuchten Dvorák", "Steuerzeichen A B und C D.",
+    "Zeile eins Zeile zwei Absatz zwei", "Nullbreite Richtungsmarke Umkehrung Bytefolge",
+    "Emoji ? Ende", "Hersteller Lódz, Dvorák, Wisniowski",
+    "Dämpfung 5 m-¹, Anteil 1/3", "Summe 01 Fassade Lódz West"};
+const std::vector<std::string> NotPrinted = {"•", "Emoji ?? Ende"};
 
 const TSampleTexts Cases[] = {
     {"BodyRemarksFixture", false, "xml/body-remarks.x83",
@@ -63,6 +77,13 @@ const TSampleTexts Cases[] = {
     {"ControlsFixture", false, "p2000/controls.p83",
      {"Auf dem Schulgelände gilt: Fußgänger Zone . Dies bedeutet Vorrang.",
       "Abstand 2,50 m zum Gebäude einhalten", "Bauzaun stellen", "Bauzaun aus Gittern , H = 2,00 m"}},
+    // Invisible characters print as nothing, control characters as blanks, separators break
+    // the line; letters outside the code page print as their base letter, compatibility
+    // characters in their plain form, and a character beyond the plane as one "?".
+    {"InvisibleLettersXml", false, "xml/invisible-letters.x83", InvisibleLetters, NotPrinted,
+     {"?"}},
+    {"InvisibleLettersP2000", false, "p2000/invisible-letters.p83", InvisibleLetters, NotPrinted,
+     {"?"}},
     {"DanglXml", true, "dangl-examples/GAEBXML_DE.X86",
      {"Abgabe bis 15. August", "Dies ist ein Beispielprojekt", "Hauptgebäude",
       "Baustelleneinrichtung", "Decken, Stahlbeton", "Wand, 20cm, Stahlbeton"}},
@@ -165,7 +186,7 @@ TEST_P(SampleTexts, AppearInDocumentOrder) {
   ExportPdf(*Doc, Utf8ToUtf16(Pdf.string()), Utf8ToUtf16(Source.filename().string()), false);
   std::string Text;
   for (const std::string& Page : PdfPagesText(Pdf)) Text += Page + " ";
-  EXPECT_EQ(StrayQuestionMarks(*Doc, Text), std::vector<std::string>{});
+  EXPECT_EQ(StrayQuestionMarks(*Doc, Text), C.Unprintable);
   std::size_t Pos = 0;
   for (const std::string& Want : C.Texts) {
     const std::size_t Found = Text.find(Want, Pos);
@@ -181,5 +202,32 @@ TEST_P(SampleTexts, AppearInDocumentOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Bills, SampleTexts, ::testing::ValuesIn(Cases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+} // namespace
+
+namespace {
+
+// In both bills of invisible characters and letters outside the code page, a reader finds a
+// new line at each line or paragraph separator, and the document's title and subject hold the
+// bill's own letters with its control characters (0x1D, delete, U+0085) as blanks.
+TEST(InvisibleLetters, SeparatorsBreakTheLineAndTitlesKeepTheirLetters) {
+  REQUIRE_TOOLS("pdftotext pdfinfo");
+  for (const char* File : {"xml/invisible-letters.x83", "p2000/invisible-letters.p83"}) {
+    SCOPED_TRACE(File);
+    auto Doc = OpenGaebFile(Utf8ToUtf16((fs::path(QUENDAL_TEST_DATA) / File).string()));
+    TTempDir T;
+    const fs::path Pdf = T / "out.pdf";
+    ExportPdf(*Doc, Utf8ToUtf16(Pdf.string()), u"invisible-letters", false);
+    std::vector<std::string> Lines = SplitLines(PdfToText(Pdf));
+    for (std::string& L : Lines) L.erase(L.find_last_not_of(' ') + 1);
+    for (const char* Want : {"Zeile eins", "Zeile zwei", "Absatz zwei"})
+      EXPECT_NE(std::find(Lines.begin(), Lines.end(), Want), Lines.end()) << Want;
+    std::string Info;
+    ASSERT_EQ(RunCommand("pdfinfo -enc UTF-8 " + Quote(Pdf), Info, false), 0);
+    for (const char* Want : {"Title:           LV LV 7 Sanierung Süd\n",
+                             "Subject:         Wohnanlage Nord Angebotsaufforderung (DA 83)\n"})
+      EXPECT_NE(Info.find(Want), std::string::npos) << Want << Info;
+  }
+}
 
 } // namespace
