@@ -362,10 +362,6 @@ bool DecodeAdam7(TRowJob& J) {
   return true;
 }
 
-} // namespace
-
-namespace {
-
 // The bit depths the PNG format allows for each colour type, and the samples per pixel of the
 // type; 0 for a colour type it does not know or a depth it does not allow with it.
 int ChannelsOf(int ColorType, int BitDepth) {
