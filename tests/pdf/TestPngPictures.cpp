@@ -2,7 +2,8 @@
 // and readers show the same pixels whichever way a picture went in; the others are compressed
 // row by row into exactly the bytes of the whole picture compressed at once, kept at their
 // compressed size, tried only once when they fail, and decoded only within the document's
-// pixel bound; a picture that declares far more pixels than its bytes can hold is refused.
+// pixel bound; a picture that declares far more pixels than its bytes can hold is refused, and
+// so is one that breaks the PNG format's rules.
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,7 +1,7 @@
 // Pictures that cannot be used, as a reader of the PDF sees them: a bill whose picture of about
 // 3 KB declares 25 million pixels shows the placeholder in its place, for each copy, while its
-// small picture is drawn. And every placeholder is named, where it stands, in the one warning
-// after the export.
+// small picture is drawn; so do pictures that break the PNG format's rules. And every
+// placeholder is named, where it stands, in the one warning after the export.
 
 #include <gtest/gtest.h>
 
