@@ -362,6 +362,75 @@ bool DecodeAdam7(TRowJob& J) {
   return true;
 }
 
+// The bit depths the PNG format allows for each colour type, and the samples per pixel of the
+// type; 0 for a colour type it does not know or a depth it does not allow with it.
+int ChannelsOf(int ColorType, int BitDepth) {
+  const bool Low = BitDepth == 1 || BitDepth == 2 || BitDepth == 4;
+  const bool High = BitDepth == 8 || BitDepth == 16;
+  switch (ColorType) {
+  case 0: return Low || High ? 1 : 0;
+  case 2: return High ? 3 : 0;
+  case 3: return Low || BitDepth == 8 ? 1 : 0;
+  case 4: return High ? 2 : 0;
+  case 6: return High ? 4 : 0;
+  default: return 0;
+  }
+}
+
+// The header: 13 bytes, a colour type and bit depth that go together, compression and filter
+// method 0 (the only ones there are), no interlacing or Adam7. Anything else would be read as
+// some other picture than the file's, so it is refused rather than guessed at.
+bool ReadHeader(const std::vector<std::uint8_t>& Data, std::size_t D, std::size_t Len,
+                std::int32_t& W, std::int32_t& H, TPngInfo& S) {
+  if (Len != 13)
+    return false;
+  W = ReadU32BE(Data, D);
+  H = ReadU32BE(Data, D + 4);
+  S.BitDepth = Data[D + 8];
+  S.ColorType = Data[D + 9];
+  S.Interlace = Data[D + 12];
+  S.Channels = ChannelsOf(S.ColorType, S.BitDepth);
+  return S.Channels != 0 && Data[D + 10] == 0 && Data[D + 11] == 0 && S.Interlace <= 1;
+}
+
+// A palette: whole entries, at least one, at most 256, and for a palette picture no more than
+// its bit depth can index. Grey pictures have none.
+bool PaletteFits(std::size_t Len, const TPngInfo& S) {
+  if (S.ColorType == 0 || S.ColorType == 4 || Len == 0 || Len % 3 != 0 || Len / 3 > 256)
+    return false;
+  return S.ColorType != 3 || Len / 3 <= (std::size_t{1} << S.BitDepth);
+}
+
+// The transparency of a palette (at most one alpha value per entry), or the one transparent
+// grey value or RGB colour; pictures with an alpha channel have none.
+bool ReadTransparency(const std::vector<std::uint8_t>& Data, std::size_t D, std::size_t Len,
+                      TPngInfo& S) {
+  switch (S.ColorType) {
+  case 3:
+    if (Len > S.Palette.size() / 3)
+      return false;
+    S.PaletteAlpha.assign(Data.begin() + static_cast<std::ptrdiff_t>(D),
+                          Data.begin() + static_cast<std::ptrdiff_t>(D + Len));
+    return true;
+  case 0:
+    if (Len != 2)
+      return false;
+    S.HasKey = true;
+    S.KeyGray = ReadU16BE(Data, D);
+    return true;
+  case 2:
+    if (Len != 6)
+      return false;
+    S.HasKey = true;
+    S.KeyR = ReadU16BE(Data, D);
+    S.KeyG = ReadU16BE(Data, D + 2);
+    S.KeyB = ReadU16BE(Data, D + 4);
+    return true;
+  default:
+    return false;
+  }
+}
+
 } // namespace
 
 bool ReadPngInfo(const std::vector<std::uint8_t>& Data, TPngInfo& S) {
@@ -371,7 +440,11 @@ bool ReadPngInfo(const std::vector<std::uint8_t>& Data, TPngInfo& S) {
   if (N <= 32 || std::memcmp(Data.data(), Signature, 8) != 0)
     return false;
 
+  // The chunks that decide the picture come in the order the format gives them, each once:
+  // the header first, then the palette, then its transparency, then the image data. A file
+  // that breaks the order leaves open which picture it means.
   std::int32_t W = 0, H = 0;
+  bool HasPalette = false, HasTransparency = false, HasImageData = false;
   S.Compressed.reserve(N);
   std::size_t P = 8;
   while (N - P >= 8) {
@@ -382,31 +455,25 @@ bool ReadPngInfo(const std::vector<std::uint8_t>& Data, TPngInfo& S) {
     const std::uint8_t* Type = Data.data() + P + 4;
     const std::size_t D = P + 8;
     if (std::memcmp(Type, "IHDR", 4) == 0) {
-      // A header too short to hold all its fields is ignored like an unknown chunk.
-      if (Len >= 13) {
-        W = ReadU32BE(Data, D);
-        H = ReadU32BE(Data, D + 4);
-        S.BitDepth = Data[D + 8];
-        S.ColorType = Data[D + 9];
-        S.Interlace = Data[D + 12];
-      }
+      if (P != 8 || !ReadHeader(Data, D, Len, W, H, S))
+        return false;
+    } else if (P == 8) {
+      return false; // no chunk before the header
     } else if (std::memcmp(Type, "PLTE", 4) == 0) {
+      if (HasPalette || HasTransparency || HasImageData || !PaletteFits(Len, S))
+        return false;
+      HasPalette = true;
       S.Palette.assign(Data.begin() + static_cast<std::ptrdiff_t>(D),
                        Data.begin() + static_cast<std::ptrdiff_t>(D + Len));
     } else if (std::memcmp(Type, "tRNS", 4) == 0) {
-      if (S.ColorType == 3) {
-        S.PaletteAlpha.assign(Data.begin() + static_cast<std::ptrdiff_t>(D),
-                              Data.begin() + static_cast<std::ptrdiff_t>(D + Len));
-      } else if (S.ColorType == 0 && Len >= 2) {
-        S.HasKey = true;
-        S.KeyGray = ReadU16BE(Data, D);
-      } else if (S.ColorType == 2 && Len >= 6) {
-        S.HasKey = true;
-        S.KeyR = ReadU16BE(Data, D);
-        S.KeyG = ReadU16BE(Data, D + 2);
-        S.KeyB = ReadU16BE(Data, D + 4);
-      }
+      if (HasTransparency || HasImageData || (S.ColorType == 3 && !HasPalette) ||
+          !ReadTransparency(Data, D, Len, S))
+        return false;
+      HasTransparency = true;
     } else if (std::memcmp(Type, "IDAT", 4) == 0) {
+      if (S.ColorType == 3 && !HasPalette)
+        return false;
+      HasImageData = true;
       S.Compressed.insert(S.Compressed.end(), Data.begin() + static_cast<std::ptrdiff_t>(D),
                           Data.begin() + static_cast<std::ptrdiff_t>(D + Len));
     } else if (std::memcmp(Type, "IEND", 4) == 0) {
@@ -417,17 +484,6 @@ bool ReadPngInfo(const std::vector<std::uint8_t>& Data, TPngInfo& S) {
 
   if (W <= 0 || H <= 0 || S.Compressed.empty() ||
       static_cast<std::int64_t>(W) * static_cast<std::int64_t>(H) > MaxPixels)
-    return false;
-  switch (S.ColorType) {
-  case 0: S.Channels = 1; break;
-  case 2: S.Channels = 3; break;
-  case 3: S.Channels = 1; break;
-  case 4: S.Channels = 2; break;
-  case 6: S.Channels = 4; break;
-  default: return false;
-  }
-  if (S.BitDepth != 1 && S.BitDepth != 2 && S.BitDepth != 4 && S.BitDepth != 8 &&
-      S.BitDepth != 16)
     return false;
   S.Width = W;
   S.Height = H;

@@ -35,8 +35,10 @@ struct TPngInfo {
 };
 
 // Reads the chunks of a PNG file; nothing is inflated. True when they describe a picture the
-// decoder takes on: a usable size within its limit, a known colour type and bit depth, and
-// image data.
+// decoder takes on: a usable size within its limit, a colour type and bit depth the format
+// allows together, and image data, with the header, palette and transparency as the format
+// lays them down (in their order, each once, of their proper length). Other chunks are passed
+// over, and so are wrong checksums and whatever follows a chunk cut off by the end of the file.
 bool ReadPngInfo(const std::vector<std::uint8_t>& Data, TPngInfo& Info);
 
 // How the image data of a picture without interlacing inflate: into exactly its rows, each

@@ -9,12 +9,17 @@ the expected RGB output can be computed from the samples without decoding the fi
   NAME.im.rgb  ImageMagick's decoding of the same file, as an independent check
                (/usr/bin/convert NAME.png -background white -alpha remove -depth 8 rgb:-)
 manifest.txt lists one picture per line: name width height flags, where flags say which
-rounding differences against ImageMagick are expected ("exact", "hi16", "blend", "hi16,blend")
-or "noim" when ImageMagick refuses the file (colour type and depth combinations that the PNG
-format does not allow, which the decoder still reads by its general rules).
+rounding differences against ImageMagick are expected ("exact", "hi16", "blend", "hi16,blend"),
+"noim" when ImageMagick refuses a file that the decoder still reads (image data split by
+another chunk, palette indexes past the palette), or "refused" for a picture that breaks the PNG
+format's rules for its header or for the chunks that decide the picture (bad_*.png), which the
+decoder refuses, so that it prints as the placeholder; such a picture has no expected pixels.
+pngcheck (Debian package pngcheck) must find fault with every refused picture and with none of
+those ImageMagick reads.
 """
 import os
 import random
+import shutil
 import struct
 import subprocess
 import sys
@@ -22,6 +27,7 @@ import zlib
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "png")
 CONVERT = "/usr/bin/convert"
+PNGCHECK = shutil.which("pngcheck")
 ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
 CHANNELS = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}
 
@@ -122,7 +128,7 @@ def expected(pix, w, h, ct, depth, palette, palalpha, key):
 
 
 def make_png(name, w, h, ct, depth, interlace=0, palette_size=None, trns=None, seed=1,
-             split_idat=False, no_plte=False, index_limit=None, flags=None):
+             split_idat=False, no_plte=False, index_limit=None, flags=None, edit=None):
     rnd = random.Random(seed)
     ch = CHANNELS[ct]
     maxv = (1 << depth) - 1
@@ -176,24 +182,26 @@ def make_png(name, w, h, ct, depth, interlace=0, palette_size=None, trns=None, s
         raw = filter_rows(rows, bpp, 0)
     comp = zlib.compress(raw, 9)
 
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, depth, ct, 0, 0, interlace))
+    chunks = [(b"IHDR", struct.pack(">IIBBBBB", w, h, depth, ct, 0, 0, interlace))]
     if palette is not None and not no_plte:
-        png += chunk(b"PLTE", palette)
+        chunks.append((b"PLTE", palette))
     if trns == "alpha" and palalpha is not None:
-        png += chunk(b"tRNS", palalpha)
+        chunks.append((b"tRNS", palalpha))
     if key is not None:
-        png += chunk(b"tRNS", b"".join(struct.pack(">H", v) for v in key))
+        chunks.append((b"tRNS", b"".join(struct.pack(">H", v) for v in key)))
     if split_idat:
         third = max(1, len(comp) // 3)
-        png += chunk(b"IDAT", comp[:third])
+        chunks.append((b"IDAT", comp[:third]))
         if split_idat == "gap":
-            png += chunk(b"quNk", b"between the image data")
-        png += chunk(b"IDAT", comp[third:2 * third])
-        png += chunk(b"IDAT", comp[2 * third:])
+            chunks.append((b"quNk", b"between the image data"))
+        chunks.append((b"IDAT", comp[third:2 * third]))
+        chunks.append((b"IDAT", comp[2 * third:]))
     else:
-        png += chunk(b"IDAT", comp)
-    png += chunk(b"IEND", b"")
+        chunks.append((b"IDAT", comp))
+    chunks.append((b"IEND", b""))
+    if edit is not None:
+        chunks = edit(chunks)
+    png = b"\x89PNG\r\n\x1a\n" + b"".join(chunk(kind, data) for kind, data in chunks)
 
     exp = expected(pix, w, h, ct, depth, None if no_plte else palette, palalpha, key)
     if flags is None:
@@ -206,7 +214,65 @@ def make_png(name, w, h, ct, depth, interlace=0, palette_size=None, trns=None, s
     return png, exp, flags
 
 
+# Edits of a picture's chunk list, a list of (type, data), for the pictures that break the rules.
+def first(chunks, kind):
+    return next(i for i, (k, _) in enumerate(chunks) if k == kind)
+
+
+def set_header_byte(offset, value):
+    """Sets one byte of IHDR: 10 the compression, 11 the filter, 12 the interlace method."""
+    def edit(chunks):
+        i = first(chunks, b"IHDR")
+        data = chunks[i][1]
+        chunks[i] = (b"IHDR", data[:offset] + bytes([value]) + data[offset + 1:])
+        return chunks
+    return edit
+
+
+def replace(kind, data):
+    def edit(chunks):
+        chunks[first(chunks, kind)] = (kind, data)
+        return chunks
+    return edit
+
+
+def repeat(kind, data=None):
+    """A second chunk of the kind right after the first, a copy unless data are given."""
+    def edit(chunks):
+        i = first(chunks, kind)
+        chunks.insert(i + 1, (kind, chunks[i][1] if data is None else data))
+        return chunks
+    return edit
+
+
+def insert_after(after, kind, data):
+    def edit(chunks):
+        chunks.insert(first(chunks, after) + 1, (kind, data))
+        return chunks
+    return edit
+
+
+def move_behind_image_data(kind):
+    """Moves the chunk of the kind behind the last IDAT chunk."""
+    def edit(chunks):
+        moved = chunks.pop(first(chunks, kind))
+        last = max(i for i, (k, _) in enumerate(chunks) if k == b"IDAT")
+        chunks.insert(last + 1, moved)
+        return chunks
+    return edit
+
+
+def swap(a, b):
+    def edit(chunks):
+        i, j = first(chunks, a), first(chunks, b)
+        chunks[i], chunks[j] = chunks[j], chunks[i]
+        return chunks
+    return edit
+
+
 def main():
+    if PNGCHECK is None:
+        sys.exit("pngcheck is needed (Debian package pngcheck)")
     os.makedirs(OUT, exist_ok=True)
     cases = []
     sizes = [(33, 17), (3, 7), (1, 1)]
@@ -238,16 +304,66 @@ def main():
     add("ct3_d8_alpha_1x1_i", 1, 1, 3, 8, 1, trns="alpha")
     add("ct3_d4_short_palette_17x9", 17, 9, 3, 4, 0, palette_size=5)
     add("ct6_d8_split_idat_17x9", 17, 9, 6, 8, 0, split_idat="adjacent")
-    # Read by the general rules although the format does not allow them.
-    add("odd_ct2_d4_13x5", 13, 5, 2, 4, 0, trns="key", flags="noim")
-    add("odd_ct3_d16_13x5", 13, 5, 3, 16, 0, palette_size=7, index_limit=9, flags="noim")
-    add("odd_ct4_d2_13x5", 13, 5, 4, 2, 1, flags="noim")
-    add("odd_ct6_d1_13x5", 13, 5, 6, 1, 0, flags="noim")
-    # ImageMagick (libpng) wants the IDAT chunks next to each other.
+    # Colour type and bit depth pairs the format does not allow.
+    add("bad_ct2_d4", 13, 5, 2, 4, 0, trns="key", flags="refused")
+    add("bad_ct3_d16", 13, 5, 3, 16, 0, palette_size=7, index_limit=9, flags="refused")
+    add("bad_ct4_d2", 13, 5, 4, 2, 1, flags="refused")
+    add("bad_ct6_d1", 13, 5, 6, 1, 0, flags="refused")
+    # ImageMagick (libpng) wants the IDAT chunks next to each other; the picture is the same.
     add("odd_ct6_d8_idat_gap_17x9", 17, 9, 6, 8, 0, split_idat="gap", flags="noim")
-    add("odd_ct3_no_plte_13x5", 13, 5, 3, 8, 0, no_plte=True, flags="noim")
+    add("bad_ct3_no_plte", 13, 5, 3, 8, 0, no_plte=True, flags="refused")
+    # Indexes past the palette are black.
     add("odd_ct3_index_beyond_palette_13x5", 13, 5, 3, 8, 0, palette_size=4, index_limit=12,
         trns="alpha", flags="noim")
+
+    # More pictures that break the rules, each in one way. Grey of depth 8 and palette pictures
+    # without interlacing would go into the PDF as they are, the others would be decoded.
+    def bad(name, *args, **kw):
+        add("bad_" + name, *args, flags="refused", **kw)
+
+    grey = (13, 5, 0, 8)
+    pal = (13, 5, 3, 4)  # a palette of 5 entries, 4 of them with alpha values
+    pal_kw = dict(palette_size=5, trns="alpha")
+    header_1x1 = struct.pack(">IIBBBBB", 1, 1, 8, 0, 0, 0, 0)
+    bad("ihdr_twice", *grey, 0, edit=repeat(b"IHDR"))
+    bad("ihdr_twice_i", *grey, 1, edit=repeat(b"IHDR"))
+    bad("ihdr_twice_other", *grey, 0, edit=repeat(b"IHDR", header_1x1))
+    bad("ihdr_after_idat", *grey, 0, edit=move_behind_image_data(b"IHDR"))
+    bad("ihdr_not_first", *grey, 0, edit=lambda c: [(b"tEXt", b"Comment\0first")] + c)
+    bad("ihdr_14_bytes", *grey, 0, edit=lambda c: [(b"IHDR", c[0][1] + b"\0")] + c[1:])
+    bad("compression_1", *grey, 0, edit=set_header_byte(10, 1))
+    bad("compression_1_i", *grey, 1, edit=set_header_byte(10, 1))
+    bad("filter_method_1", *grey, 0, edit=set_header_byte(11, 1))
+    bad("interlace_2", *grey, 1, edit=set_header_byte(12, 2))
+    bad("interlace_255", *grey, 1, edit=set_header_byte(12, 255))
+    for ct, d in [(2, 1), (2, 2), (4, 1), (4, 4), (6, 2), (6, 4)]:
+        bad(f"ct{ct}_d{d}", 13, 5, ct, d, 0)
+    bad("ct3_no_plte_i", *pal, 1, palette_size=5, no_plte=True)
+    bad("ct3_two_plte", *pal, 0, edit=repeat(b"PLTE", bytes(range(40, 55))), **pal_kw)
+    bad("ct3_two_plte_i", *pal, 1, edit=repeat(b"PLTE", bytes(range(40, 55))), **pal_kw)
+    bad("ct3_plte_after_idat", *pal, 0, palette_size=5, edit=move_behind_image_data(b"PLTE"))
+    bad("ct3_plte_length_16", *pal, 0, palette_size=5, edit=replace(b"PLTE", bytes(range(16))))
+    bad("ct3_plte_empty", *pal, 0, palette_size=5, edit=replace(b"PLTE", b""))
+    bad("ct3_d1_plte_3_entries", 13, 5, 3, 1, 0, palette_size=3, index_limit=2)
+    bad("ct2_plte_257", 13, 5, 2, 8, 0, edit=insert_after(b"IHDR", b"PLTE", bytes(771)))
+    bad("ct2_plte_length_7", 13, 5, 2, 8, 0, edit=insert_after(b"IHDR", b"PLTE", bytes(7)))
+    bad("ct0_plte", *grey, 0, edit=insert_after(b"IHDR", b"PLTE", bytes(range(6))))
+    bad("ct4_plte", 13, 5, 4, 8, 0, edit=insert_after(b"IHDR", b"PLTE", bytes(range(6))))
+    bad("ct3_trns_before_plte", *pal, 0, edit=swap(b"PLTE", b"tRNS"), **pal_kw)
+    bad("ct3_trns_longer", *pal, 0, edit=replace(b"tRNS", bytes([0, 64, 128, 192, 255, 9])),
+        **pal_kw)
+    bad("ct3_trns_longer_i", *pal, 1, edit=replace(b"tRNS", bytes([0, 64, 128, 192, 255, 9])),
+        **pal_kw)
+    bad("ct3_two_trns", *pal, 0, edit=repeat(b"tRNS", bytes([255, 0])), **pal_kw)
+    bad("ct3_trns_after_idat", *pal, 0, edit=move_behind_image_data(b"tRNS"), **pal_kw)
+    bad("ct0_trns_after_idat", *grey, 0, trns="key", edit=move_behind_image_data(b"tRNS"))
+    bad("ct0_two_trns", *grey, 0, trns="key", edit=repeat(b"tRNS", bytes([0, 7])))
+    bad("ct4_trns", 13, 5, 4, 8, 0, edit=insert_after(b"IHDR", b"tRNS", bytes([0, 0])))
+    bad("ct6_trns", 13, 5, 6, 8, 0, edit=insert_after(b"IHDR", b"tRNS", bytes(6)))
+    bad("ct0_trns_length_1", *grey, 0, trns="key", edit=replace(b"tRNS", bytes([0])))
+    bad("ct0_trns_length_4", *grey, 0, trns="key", edit=replace(b"tRNS", bytes([0, 7, 0, 0])))
+    bad("ct2_trns_length_5", 13, 5, 2, 8, 0, trns="key", edit=replace(b"tRNS", bytes(5)))
+    bad("ct2_trns_length_8", 13, 5, 2, 8, 0, trns="key", edit=replace(b"tRNS", bytes(8)))
 
     manifest = []
     report = []
@@ -258,6 +374,18 @@ def main():
             f.write(png)
         rule_path = os.path.join(OUT, name + ".rgb")
         im_path = os.path.join(OUT, name + ".im.rgb")
+        if flags != "noim":
+            r = subprocess.run([PNGCHECK, "-q", os.path.join(OUT, name + ".png")],
+                               capture_output=True)
+            if (r.returncode != 0) != (flags == "refused"):
+                sys.exit(f"{name}: pngcheck {'accepts' if r.returncode == 0 else 'refuses'} it: "
+                         f"{r.stdout.decode(errors='replace')}")
+        if flags == "refused":
+            for path in (rule_path, im_path):
+                if os.path.exists(path):
+                    os.remove(path)
+            manifest.append(f"{name} {w} {h} {flags}")
+            continue
         if flags != "noim":
             r = subprocess.run([CONVERT, os.path.join(OUT, name + ".png"), "-background", "white",
                                 "-alpha", "remove", "-depth", "8", "rgb:-"], capture_output=True)

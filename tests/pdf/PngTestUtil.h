@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace quendal::test {
@@ -133,11 +137,26 @@ inline Bytes NoisePng(std::uint32_t W, std::uint32_t H, int Depth, int ColorType
       if (PW && PH) Rows(PW, PH);
     }
   }
+  // As many palette entries as the depth can index, up to 256.
   Bytes Plte;
-  for (int I = 0; I < 768; ++I) Plte.push_back(static_cast<std::uint8_t>(I * 37));
+  for (int I = 0; I < 3 << std::min(Depth, 8); ++I) Plte.push_back(static_cast<std::uint8_t>(I * 37));
   if (ColorType == 3)
     return Png({Ihdr(W, H, Depth, 3, Interlace), Chunk("PLTE", Plte), Idat(Raw), Iend()});
   return Png({Ihdr(W, H, Depth, ColorType, Interlace), Idat(Raw), Iend()});
+}
+
+// The pictures of the PNG corpus (tests/data/png/manifest.txt, written by
+// scripts/gen_png_corpus.py) that break the format's rules, by name without ".png".
+inline std::vector<std::string> RefusedCorpusPictures() {
+  std::ifstream Manifest(std::string(QUENDAL_TEST_DATA) + "/png/manifest.txt");
+  EXPECT_TRUE(Manifest) << "missing manifest.txt";
+  std::vector<std::string> Names;
+  for (std::string Line; std::getline(Manifest, Line);) {
+    std::istringstream In(Line);
+    std::string Name, W, H, Flags;
+    if (In >> Name >> W >> H >> Flags && Flags == "refused") Names.push_back(Name);
+  }
+  return Names;
 }
 
 } // namespace quendal::test

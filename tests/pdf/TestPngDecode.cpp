@@ -51,12 +51,13 @@ const Bytes Rgb2x2Pixels = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30};
 // rounding (v / 257) where this decoder keeps the high byte, and blends a 16-bit alpha at full
 // precision where this decoder blends the alpha's high byte and rounds down; those pictures
 // carry their own expected pixels (NAME.rgb) and may differ from ImageMagick by at most 1 per
-// reason. Pictures the PNG format does not allow ("noim") are only checked against NAME.rgb.
+// reason. Pictures ImageMagick refuses ("noim") are only checked against NAME.rgb; pictures
+// that break the PNG format's rules ("refused", bad_*.png) are refused.
 TEST(PngDecode, CorpusMatchesExpectedAndImageMagick) {
   std::ifstream Manifest(DataDir + "manifest.txt");
   ASSERT_TRUE(Manifest) << "missing " << DataDir << "manifest.txt";
   std::string Line;
-  int Count = 0;
+  int Count = 0, Refused = 0;
   while (std::getline(Manifest, Line)) {
     std::istringstream In(Line);
     std::string Name, Flags;
@@ -64,9 +65,17 @@ TEST(PngDecode, CorpusMatchesExpectedAndImageMagick) {
     if (!(In >> Name >> W >> H >> Flags))
       continue;
     SCOPED_TRACE(Name);
-    ++Count;
     Bytes File, Rule, Im;
     ASSERT_TRUE(ReadFile(DataDir + Name + ".png", File));
+    if (Flags == "refused") {
+      ++Refused;
+      const TDecoded D = Decode(File);
+      EXPECT_FALSE(D.Ok);
+      EXPECT_EQ(D.W, 0);
+      EXPECT_TRUE(D.Pixels.empty());
+      continue;
+    }
+    ++Count;
     bool HasRule = ReadFile(DataDir + Name + ".rgb", Rule);
     bool HasIm = ReadFile(DataDir + Name + ".im.rgb", Im);
     ASSERT_TRUE(HasRule || HasIm);
@@ -94,6 +103,7 @@ TEST(PngDecode, CorpusMatchesExpectedAndImageMagick) {
     EXPECT_LE(MaxDiff, Tolerance);
   }
   EXPECT_GE(Count, 60);
+  EXPECT_GE(Refused, 40);
 }
 
 TEST(PngDecode, SampleScalingAndCompositing) {
@@ -113,12 +123,10 @@ TEST(PngDecode, SampleScalingAndCompositing) {
       {"palette alpha 128 over colour 0 and over colour 255",
        Png({Ihdr(2, 1, 8, 3), Chunk("PLTE", Plte), Chunk("tRNS", {128, 128}), Idat({0, 0, 1})}),
        {127, 127, 127, 255, 255, 255}},
-      {"palette index beyond the palette is black, alpha still applies",
-       Png({Ihdr(3, 1, 8, 3), Chunk("PLTE", Plte), Chunk("tRNS", {255, 255, 255, 0}),
+      {"palette index beyond the palette is black and opaque",
+       Png({Ihdr(3, 1, 8, 3), Chunk("PLTE", Plte), Chunk("tRNS", {255, 255, 0}),
             Idat({0, 2, 3, 4})}),
-       {40, 50, 60, 255, 255, 255, 0, 0, 0}},
-      {"palette entry cut short by PLTE length is black",
-       Png({Ihdr(1, 1, 8, 3), Chunk("PLTE", {1, 2, 3, 4, 5}), Idat({0, 1})}), {0, 0, 0}},
+       {255, 255, 255, 0, 0, 0, 0, 0, 0}},
       {"RGBA alpha 0 is white whatever the colour",
        Png({Ihdr(1, 1, 8, 6), Idat({0, 10, 20, 30, 0})}), {255, 255, 255}},
       {"grey+alpha blending rounds down",
@@ -130,24 +138,10 @@ TEST(PngDecode, SampleScalingAndCompositing) {
       {"RGB key needs all three samples",
        Png({Ihdr(2, 1, 8, 2), Chunk("tRNS", {0, 1, 0, 2, 0, 3}), Idat({0, 1, 2, 3, 1, 2, 4})}),
        {255, 255, 255, 1, 2, 4}},
-      {"tRNS before IHDR is read as an RGB key (colour type 2 until IHDR)",
-       Png({Chunk("tRNS", {0, 1, 0, 2, 0, 3}), Ihdr(1, 1, 8, 2), Idat({0, 1, 2, 3})}),
-       {255, 255, 255}},
-      {"tRNS too short for the colour type is ignored",
-       Png({Ihdr(1, 1, 8, 2), Chunk("tRNS", {0, 1, 0, 2, 0}), Idat({0, 1, 2, 3})}), {1, 2, 3}},
-      {"tRNS on grey+alpha is ignored",
-       Png({Ihdr(1, 1, 8, 4), Chunk("tRNS", {0, 9}), Idat({0, 9, 255})}), {9, 9, 9}},
-      {"a later IHDR replaces an earlier one",
-       Png({Ihdr(5, 5, 16, 6), Ihdr(1, 1, 8, 0), Idat({0, 42})}), {42, 42, 42}},
-      {"an IHDR shorter than 13 bytes is ignored",
-       Png({Ihdr(1, 1, 8, 0), Chunk("IHDR", {0, 0, 0, 9, 0, 0, 0, 9, 8, 0, 0, 0}), Idat({0, 42})}),
-       {42, 42, 42}},
-      {"interlace method 2 is read as Adam7; 1 x 1 uses only the first pass",
-       Png({Ihdr(1, 1, 8, 0, 2), Idat({0, 42})}), {42, 42, 42}},
+      {"Adam7 of 1 x 1 uses only the first pass",
+       Png({Ihdr(1, 1, 8, 0, 1), Idat({0, 42})}), {42, 42, 42}},
       {"surplus inflated data are ignored",
        Png({Ihdr(1, 1, 8, 0), Idat({0, 42, 7, 7, 7, 7})}), {42, 42, 42}},
-      {"colour type and depth are not matched: RGB depth 1",
-       Png({Ihdr(2, 1, 1, 2), Idat({0, 0b10101100})}), {255, 0, 255, 0, 255, 255}},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.What);
@@ -274,6 +268,18 @@ TEST(PngDecode, RefusedPictures) {
       {"100000 x 100000 pixels", Png({Ihdr(100000, 100000, 16, 6), Idat(Raw)})},
       {"1 x 100000001 pixels", Png({Ihdr(1, 100000001, 1, 0), Idat(Raw)})},
       {"10000 x 10000 pixels with too little data", Png({Ihdr(10000, 10000, 16, 6), Idat(Raw)})},
+      // Pictures that break the format's rules; each was once read as some picture.
+      {"tRNS before IHDR", Png({Chunk("tRNS", {0, 1, 0, 2, 0, 3}), Ihdr(2, 2, 8, 2), Idat(Raw)})},
+      {"tRNS too short for RGB", Png({Ihdr(2, 2, 8, 2), Chunk("tRNS", {0, 1, 0, 2, 0}), Idat(Raw)})},
+      {"tRNS on grey+alpha", Png({Ihdr(1, 1, 8, 4), Chunk("tRNS", {0, 9}), Idat({0, 9, 255})})},
+      {"a second IHDR", Png({Ihdr(5, 5, 16, 6), Ihdr(1, 1, 8, 0), Idat({0, 42})})},
+      {"a second IHDR shorter than 13 bytes",
+       Png({Ihdr(1, 1, 8, 0), Chunk("IHDR", {0, 0, 0, 9, 0, 0, 0, 9, 8, 0, 0, 0}), Idat({0, 42})})},
+      {"interlace method 2", Png({Ihdr(1, 1, 8, 0, 2), Idat({0, 42})})},
+      {"RGB of depth 1", Png({Ihdr(2, 1, 1, 2), Idat({0, 0b10101100})})},
+      {"palette of 5 bytes", Png({Ihdr(1, 1, 8, 3), Chunk("PLTE", {1, 2, 3, 4, 5}), Idat({0, 0})})},
+      {"more palette alpha values than entries",
+       Png({Ihdr(1, 1, 8, 3), Chunk("PLTE", {1, 2, 3}), Chunk("tRNS", {255, 0}), Idat({0, 0})})},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.What);

@@ -2,7 +2,8 @@
 // and readers show the same pixels whichever way a picture went in; the others are compressed
 // row by row into exactly the bytes of the whole picture compressed at once, kept at their
 // compressed size, tried only once when they fail, and decoded only within the document's
-// pixel bound; a picture that declares far more pixels than its bytes can hold is refused.
+// pixel bound; a picture that declares far more pixels than its bytes can hold is refused, and
+// so is one that breaks the PNG format's rules.
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -135,8 +136,6 @@ TEST(PngPictures, PicturesAReaderTakesGoInAsTheyAre) {
       {"Adam7", ZeroPng(20, 20, 1, 0, 1), nullptr, 8, 0, {}},
       {"grey 16", NoisePng(9, 9, 16, 0), nullptr, 8, 0, {}},
       {"RGB 16", NoisePng(9, 9, 16, 2), nullptr, 8, 0, {}},
-      {"RGB 4, a depth PNG does not allow", NoisePng(9, 9, 4, 2), nullptr, 8, 0, {}},
-      {"palette 16, a depth PNG does not allow", NoisePng(9, 9, 16, 3), nullptr, 8, 0, {}},
       {"grey and alpha", NoisePng(9, 9, 8, 4), nullptr, 8, 0, {}},
       {"RGBA", NoisePng(9, 9, 8, 6), nullptr, 8, 0, {}},
       {"grey with a transparent value",
@@ -192,7 +191,8 @@ TEST(PngPictures, ReadersShowTheDecodedPixels) {
   for (std::string Line; std::getline(Manifest, Line);) {
     std::istringstream In(Line);
     TPlaced P;
-    if (!(In >> P.Name)) continue;
+    std::string Flags;
+    if (!(In >> P.Name >> P.W >> P.H >> Flags) || Flags == "refused") continue;
     const Bytes File = PngFixture(P.Name + ".png");
     std::int32_t W = 0, H = 0;
     ASSERT_TRUE(DecodePng(File, W, H, P.Pixels)) << P.Name;
@@ -238,6 +238,24 @@ TEST(PngPictures, ReadersShowTheDecodedPixels) {
       }
     }
   }
+}
+
+// Pictures that break the PNG format's rules for the header and for the chunks that decide the
+// picture (bad_*.png of the corpus, from scripts/gen_png_corpus.py) are refused, so they print
+// as the placeholder: those that would otherwise go into the PDF as they are as well as those
+// that would be decoded. Each of them used to give some picture.
+TEST(PngPictures, PicturesThatBreakTheFormatAreRefused) {
+  const std::vector<std::string> Refused = RefusedCorpusPictures();
+  EXPECT_GE(Refused.size(), 40u);
+  TPdfDocument D;
+  for (const std::string& Name : Refused) {
+    SCOPED_TRACE(Name);
+    std::int32_t W = -1, H = -1;
+    EXPECT_EQ(D.AddImage(ikPng, PngFixture(Name + ".png"), W, H), -1);
+    EXPECT_EQ(W, 0);
+    EXPECT_EQ(H, 0);
+  }
+  EXPECT_EQ(D.ImageCount(), 0);
 }
 
 TEST(PngPictures, RowsReachTheSinkOnlyWhenItTakesThePicture) {

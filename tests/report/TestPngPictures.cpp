@@ -1,16 +1,19 @@
 // Pictures that cannot be used, as a reader of the PDF sees them: a bill whose picture of about
 // 3 KB declares 25 million pixels shows the placeholder in its place, for each copy, while its
-// small picture is drawn. And every placeholder is named, where it stands, in the one warning
-// after the export.
+// small picture is drawn; so do pictures that break the PNG format's rules. And every
+// placeholder is named, where it stands, in the one warning after the export.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "LayoutTestUtil.h"
 #include "gaeb/GaebCodepage.h"
 #include "gaeb/GaebReader.h"
+#include "pdf/PngTestUtil.h"
 #include "report/GaebPdf.h"
 
 using namespace quendal;
@@ -24,13 +27,39 @@ std::size_t Count(const std::string& Text, const std::string& Part) {
   return N;
 }
 
-// Exports the bill tests/data/png/Name into File; what the export noticed.
-TExportNotes ExportBill(const std::string& Name, const std::filesystem::path& File) {
-  const std::filesystem::path Bill = std::filesystem::path(QUENDAL_TEST_DATA) / "png" / Name;
+const std::filesystem::path PngDir = std::filesystem::path(QUENDAL_TEST_DATA) / "png";
+
+// Exports the bill into File; what the export noticed.
+TExportNotes ExportBill(const std::filesystem::path& Bill, const std::filesystem::path& File) {
   auto Doc = OpenGaebFile(Utf8ToUtf16(Bill.string()));
   TExportNotes Notes;
-  EXPECT_NO_THROW(ExportPdf(*Doc, Utf8ToUtf16(File.string()), Utf8ToUtf16(Name), false, Notes));
+  EXPECT_NO_THROW(ExportPdf(*Doc, Utf8ToUtf16(File.string()),
+                            Utf8ToUtf16(Bill.filename().string()), false, Notes));
   return Notes;
+}
+
+// A GAEB 2000 bill with one position per picture, numbered from 1, each picture in the long
+// text of its position as RTF holds it.
+std::string PictureBill(const std::vector<Bytes>& Pictures) {
+  static const char Hex[] = "0123456789abcdef";
+  std::string Bill = "#begin[GAEB]\n#begin[PrjInfo]\n[Name]Bilder[end]\n#end[PrjInfo]\n"
+                     "#begin[Vergabe]\n[DP]83[end]\n#begin[LV]\n#begin[LVInfo]\n"
+                     "#begin[LVGlied]\n[Typ]Position[end]\n[Laenge]4[end]\n#end[LVGlied]\n"
+                     "#end[LVInfo]\n";
+  for (std::size_t I = 0; I < Pictures.size(); ++I) {
+    const std::string N = std::to_string(I + 1);
+    Bill += "#begin[Position]\n[OZ]" + std::string(4 - N.size(), ' ') + N +
+            "[end]\n[Menge]1,000[end]\n[ME]St[end]\n#begin[Beschreibung]\n[Kurztext]Bild " + N +
+            "[end]\n[Langtext]{\\rtf1\\ansi Bild " + N +
+            ":\\par {\\pict\\pngblip\\picwgoal1200\\pichgoal600\n";
+    for (std::size_t K = 0; K < Pictures[I].size(); ++K) {
+      Bill += Hex[Pictures[I][K] >> 4];
+      Bill += Hex[Pictures[I][K] & 15];
+      if (K % 64 == 63) Bill += '\n';
+    }
+    Bill += "}}[end]\n#end[Beschreibung]\n#end[Position]\n";
+  }
+  return Bill + "#end[LV]\n#end[Vergabe]\n#end[GAEB]\n";
 }
 
 } // namespace
@@ -39,7 +68,7 @@ TEST(PngPictures, PicturesBeyondTheBoundShowThePlaceholder) {
   REQUIRE_TOOLS("qpdf pdftotext pdfimages");
   TTempDir Dir;
   const auto File = Dir / "bound.pdf";
-  const TExportNotes Notes = ExportBill("bound.p83", File);
+  const TExportNotes Notes = ExportBill(PngDir / "bound.p83", File);
   EXPECT_EQ(Notes.LostPictures,
             (std::vector<std::u16string>{u"Position 0002 (Seite 1)", u"Position 0003 (Seite 1)"}));
   EXPECT_EQ(QpdfProblems(File), "");
@@ -66,7 +95,7 @@ TEST(PngPictures, PlaceholdersAreNamedWithTheirPage) {
   REQUIRE_TOOLS("pdftotext");
   TTempDir Dir;
   const auto File = Dir / "lost.pdf";
-  const TExportNotes Notes = ExportBill("lost-pictures.p83", File);
+  const TExportNotes Notes = ExportBill(PngDir / "lost-pictures.p83", File);
   ASSERT_EQ(Notes.LostPictures,
             (std::vector<std::u16string>{u"Vorbemerkungen (Seite 1)", u"Hinweis (Seite 2)",
                                          u"Position 01.0020 (Seite 3)"}));
@@ -79,6 +108,34 @@ TEST(PngPictures, PlaceholdersAreNamedWithTheirPage) {
     EXPECT_NE(Text.find("[Grafik nicht darstellbar]"), std::string::npos) << Note;
     EXPECT_NE(Text.find(Owners[I]), std::string::npos) << Note;
   }
+}
+
+// Every picture of the PNG corpus that breaks the format's rules, each in a position of its own
+// after a sound picture: each prints as the placeholder and is named in the warning, and only
+// the sound picture is drawn.
+TEST(PngPictures, PicturesThatBreakTheFormatShowThePlaceholder) {
+  REQUIRE_TOOLS("pdftotext pdfimages");
+  const std::vector<std::string> Refused = RefusedCorpusPictures();
+  ASSERT_GE(Refused.size(), 40u);
+  std::vector<Bytes> Pictures = {ReadBytes(PngDir / "ct3_d4_33x17.png")};
+  std::vector<std::u16string> Named;
+  for (const std::string& Name : Refused) {
+    Pictures.push_back(ReadBytes(PngDir / (Name + ".png")));
+    const std::string N = std::to_string(Pictures.size());
+    Named.push_back(Utf8ToUtf16("Position " + std::string(4 - N.size(), '0') + N + " (Seite "));
+  }
+  TTempDir Dir;
+  const auto Bill = Dir / "format.p83";
+  std::ofstream(Bill, std::ios::binary) << PictureBill(Pictures);
+  const auto File = Dir / "format.pdf";
+  const TExportNotes Notes = ExportBill(Bill, File);
+  ASSERT_EQ(Notes.LostPictures.size(), Refused.size());
+  for (std::size_t I = 0; I < Refused.size(); ++I)
+    EXPECT_EQ(Notes.LostPictures[I].substr(0, Named[I].size()), Named[I]) << Refused[I];
+  EXPECT_EQ(Count(PdfToText(File), "[Grafik nicht darstellbar]"), Refused.size());
+  std::string Images;
+  ASSERT_EQ(RunCommand("pdfimages -list " + Quote(File), Images, false), 0);
+  EXPECT_EQ(SplitLines(Images).size(), 3u) << Images;  // two heading lines and the sound picture
 }
 
 TEST(PngPictures, OneWarningNamesThePlaceholders) {
