@@ -158,8 +158,9 @@ TDiscountSteps Narrowed(const TWideSteps& S) {
   return {Narrow(S.Sum), Narrow(S.LumpSum), Narrow(S.ByPcnt), Narrow(S.ByAmt), Narrow(S.Final)};
 }
 
-// Sums the items of Top: every area with its final amount, after its own discount, every
-// position with what it adds. Visit sees each area with its steps, its contents first.
+// Sums the items of Top: every area that counts with its final amount, after its own
+// discount, every position with what it adds. Visit sees each area with its steps, its
+// contents first.
 // Without recursion: the tree depth is bounded by the readers, but a walk that needs no stack
 // frames per level stays safe for any tree.
 template <typename TVisit> TWideCents SumItems(const TItemList& Top, TVisit&& Visit) {
@@ -178,7 +179,8 @@ template <typename TVisit> TWideCents SumItems(const TItemList& Top, TVisit&& Vi
       if (Stack.empty()) return Done.Sum;
       const TWideSteps S = ApplyDiscount(Done.Area->Discount, Done.Sum);
       Visit(*Done.Area, S);
-      Stack.back().Sum = AddWide(Stack.back().Sum, S.Final);
+      // An alternative area has a sum of its own but adds nothing to its parent's.
+      if (!Done.Area->Excluded) Stack.back().Sum = AddWide(Stack.back().Sum, S.Final);
       continue;
     }
     const TGaebItem& Item = *(*F.List)[F.Next++];

@@ -116,6 +116,7 @@ void TReport::DrawLayoutLine(const TLL& LL) {
         Pdf->Line(460, B + 2, GPRight, B + 2, IsTotal ? 0.8f : 0.5f, 0.3f);
         if (IsTotal) Pdf->Line(460, B + 4, GPRight, B + 4, 0.8f, 0.3f);
       }
+      DrawRemark(LL.Remark, TextLeft, B, 355);
       break;
     }
     case lkDiscount: {
@@ -137,10 +138,17 @@ void TReport::DrawLayoutLine(const TLL& LL) {
       else if (LL.Blank)
         Pdf->Line(460, B + 2, GPRight, B + 2, 0.5f, 0.45f);
       if (!LL.FieldGP.empty()) AddPriceField(LL.FieldGP, LL.CalcGP, 460, B, 90);
+      DrawRemark(LL.Remark, LL.Indent + TextLeft, B, 355 - LL.Indent);
       if (!LL.Blank) Pdf->Line(MarginLeft, Y + LL.H, MarginRight, Y + LL.H, 0.2f, 0.75f);
       break;
     }
   }
+}
+
+void TReport::DrawRemark(const std::u16string& Remark, float X, float Baseline, float MaxW) {
+  if (Remark.empty()) return;
+  Pdf->TextOut(X, Baseline + RemarkH, TPdfDocument::FitText(Remark, pfItalic, 8, MaxW), pfItalic,
+               8, 0.3f, false);
 }
 
 void TReport::AddPriceField(const std::u16string& Name, const std::u16string& Calc, float X,

@@ -48,6 +48,9 @@ inline constexpr float TopSlack = 78.1f;
 inline constexpr float MaxPictureH = 533.9175f;
 } // namespace geo
 
+// The room a remark under a sum line or a summary row adds to its height.
+inline constexpr float RemarkH = 10;
+
 // A text line is this many times its font size high.
 inline constexpr double LineFactor = 1.28;
 
@@ -90,6 +93,8 @@ struct TLL {
   bool LostPicture = false;
   float Indent = 0;
   std::u16string FieldEP, FieldGP, CalcGP, FieldRate;
+  // lkSum, lkRow: a remark in italics under the line's text, within its height (RemarkH of it).
+  std::u16string Remark;
 };
 
 using TLines = std::vector<TLL>;
@@ -193,6 +198,8 @@ private:
   // Placing and drawing (GaebPdfBlock.cpp).
   void EmitBlock(const TLines& Lines, bool KeepTogether);
   void DrawLayoutLine(const TLL& LL);
+  // Remark in italics, RemarkH below the baseline of its line's text, shortened to MaxW.
+  void DrawRemark(const std::u16string& Remark, float X, float Baseline, float MaxW);
   void AddPriceField(const std::u16string& Name, const std::u16string& Calc, float X,
                      float Baseline, float W);
 
@@ -208,6 +215,9 @@ private:
   void EmitNote(const TGaebItem& Item);
   // The labels of a position's quantity line.
   std::u16string PositionLabel(const TGaebItem& Item) const;
+  // What the sum line and the summary row of an alternative area say: what it is and which sum
+  // it is not part of. Empty for an area that counts.
+  std::u16string AlternativeRemark(const TGaebItem& Area) const;
   // "Nachlass p %", or for a negative p "Aufschlag |p| %".
   std::u16string PercentLabel(double Pcnt) const;
   // The lines between a sum and its final amount: the lump sum, the change by the percentage

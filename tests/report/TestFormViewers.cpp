@@ -101,7 +101,8 @@ public:
 
   TFieldSets Sets;                            // the entries, in typing order
   std::map<std::string, std::string> Fields;  // every calculated field and what it shows
-  bool Nested = false, Excluded = false, NoQuantity = false;  // what the bill holds
+  // What the bill holds.
+  bool Nested = false, Excluded = false, NoQuantity = false, Alternative = false;
 
 private:
   std::optional<TCents> SumOf(const std::vector<std::unique_ptr<TGaebItem>>& Items, int Level) {
@@ -115,11 +116,16 @@ private:
     return Sum;
   }
 
+  // An alternative area shows its own sum and adds nothing to its parent's.
   std::optional<TCents> Area(const TGaebItem& A, int Level) {
     Nested = Nested || Level > 0;
     const std::optional<TCents> Sum = SumOf(A.Children, Level + 1);
     const std::string Name = "Summe_" + std::to_string(++SumNo);
     Fields[Name] = Fields["Z_" + Name] = Shown(Sum);
+    if (A.Excluded) {
+      Alternative = true;
+      return std::nullopt;
+    }
     return Sum;
   }
 
@@ -225,6 +231,21 @@ TEST_P(FormViewers, OwnBillsCalculate) {
     CheckForm(V, std::filesystem::path(QUENDAL_TEST_DATA) / "report" / Name);
 }
 
+// Alternative areas, one inside an area and one at the top: each sum field shows its own sum,
+// and neither the sum above it nor the net total adds it.
+TEST_P(FormViewers, AlternativeAreasCountNowhere) {
+  REQUIRE_VIEWER(V, GetParam());
+  const TFilledForm F =
+      CheckForm(V, std::filesystem::path(QUENDAL_TEST_DATA) / "report" / "alternative-areas.x83",
+                {100000, 121200, 65000, 500000});
+  EXPECT_TRUE(F.Alternative);
+  const std::map<std::string, std::string> Want = {
+      {"Summe_1", "1.000,00"}, {"Summe_2", "1.212,00"}, {"Z_Summe_2", "1.212,00"},
+      {"Summe_3", "130,00"},   {"Summe_4", "1.130,00"}, {"Summe_5", "500,00"},
+      {"Z_Summe_5", "500,00"}, {"Netto", "1.130,00"}};
+  for (const auto& [Name, Text] : Want) EXPECT_EQ(F.Fields.at(Name), Text) << Name;
+}
+
 // Halves of a cent, judged on the numbers as typed and written: 1 x 1,005 = 1,01;
 // 1 x 2,675 = 2,68; -1 x 1,125 = -1,13; 3 x 0,335 = 1,01; 126,646 x 10,123 = 1.282,04;
 // 2,5 x 4,21 = 10,53 less 10 % = 9,48; 0,001 x 5 = 0,01; a surcharge item's total typed; a
@@ -246,18 +267,20 @@ TEST_P(FormViewers, SamplesCalculate) {
   REQUIRE_VIEWER(V, GetParam());
   const std::filesystem::path Dir(QUENDAL_SAMPLES);
   if (!std::filesystem::is_directory(Dir)) GTEST_SKIP() << "no samples at " << Dir;
-  bool Nested = false, Excluded = false, NoQuantity = false;
+  bool Nested = false, Excluded = false, NoQuantity = false, Alternative = false;
   for (const char* Name : {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X83", "gaeb-php/boq.x83",
                            "gaeb-musterdateien/aus-dem-handbuch_gaeb2000.p83", "dangl-examples/gaeb2000.p83"}) {
     const TFilledForm F = CheckForm(V, Dir / Name);
     Nested = Nested || F.Nested;
     Excluded = Excluded || F.Excluded;
     NoQuantity = NoQuantity || F.NoQuantity;
+    Alternative = Alternative || F.Alternative;
   }
-  // The samples were chosen to hold all three; a changed sample must not drop one unseen.
+  // The samples were chosen to hold all four; a changed sample must not drop one unseen.
   EXPECT_TRUE(Nested);
   EXPECT_TRUE(Excluded);
   EXPECT_TRUE(NoQuantity);
+  EXPECT_TRUE(Alternative);
 }
 
 // The viewer page itself types and tabs in Chromium, with the minified script sandbox whose
