@@ -128,6 +128,10 @@ extern const std::u16string_view ScriptPrefix;
 // whole cents.
 extern const std::u16string_view ScriptCents;
 extern const std::u16string_view ScriptProduct;
+// The format and keystroke scripts of a unit-price field: the price with two decimals, three
+// when the third is not 0, and a price typed with more rounded to three as it is committed.
+extern const std::u16string_view UnitPriceFormat;
+extern const std::u16string_view UnitPriceKeystroke;
 // A number in the scripts' form [negative, digits, decimals], exactly as the file writes it.
 std::u16string ScriptDecimal(double V);
 
@@ -200,8 +204,8 @@ private:
   void DrawLayoutLine(const TLL& LL);
   // Remark in italics, RemarkH below the baseline of its line's text, shortened to MaxW.
   void DrawRemark(const std::u16string& Remark, float X, float Baseline, float MaxW);
-  void AddPriceField(const std::u16string& Name, const std::u16string& Calc, float X,
-                     float Baseline, float W);
+  TPdfField& AddPriceField(const std::u16string& Name, const std::u16string& Calc, float X,
+                           float Baseline, float W);
 
   // Project block, headings, preliminary remarks (GaebPdfProject.cpp).
   void EmitProjectBlock();
