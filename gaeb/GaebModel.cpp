@@ -158,8 +158,9 @@ TDiscountSteps Narrowed(const TWideSteps& S) {
   return {Narrow(S.Sum), Narrow(S.LumpSum), Narrow(S.ByPcnt), Narrow(S.ByAmt), Narrow(S.Final)};
 }
 
-// Sums the items of Top: every area with its final amount, after its own discount, every
-// position with what it adds. Visit sees each area with its steps, its contents first.
+// Sums the items of Top: every area that counts with its final amount, after its own
+// discount, every position with what it adds. Visit sees each area with its steps, its
+// contents first.
 // Without recursion: the tree depth is bounded by the readers, but a walk that needs no stack
 // frames per level stays safe for any tree.
 template <typename TVisit> TWideCents SumItems(const TItemList& Top, TVisit&& Visit) {
@@ -178,7 +179,8 @@ template <typename TVisit> TWideCents SumItems(const TItemList& Top, TVisit&& Vi
       if (Stack.empty()) return Done.Sum;
       const TWideSteps S = ApplyDiscount(Done.Area->Discount, Done.Sum);
       Visit(*Done.Area, S);
-      Stack.back().Sum = AddWide(Stack.back().Sum, S.Final);
+      // An alternative area has a sum of its own but adds nothing to its parent's.
+      if (!Done.Area->Excluded) Stack.back().Sum = AddWide(Stack.back().Sum, S.Final);
       continue;
     }
     const TGaebItem& Item = *(*F.List)[F.Next++];
@@ -280,44 +282,89 @@ TDiscountSteps TGaebDoc::DiscountSteps() const {
 
 namespace {
 
-// sign? digits ( "." digits )? ( [eE] sign? digits )?, at least one mantissa
-// digit. NAN and INF are not numbers of a bill and are refused.
+// The exact decimal digits of the largest double, 309 of them before the point.
+const std::string& LargestDigits() {
+  static const std::string Digits = [] {
+    char Buf[400];
+    const auto [End, Ec] =
+        std::to_chars(Buf, Buf + sizeof Buf, DBL_MAX, std::chars_format::fixed, 0);
+    return std::string(Buf, Ec == std::errc() ? End : Buf);
+  }();
+  return Digits;
+}
+
+// sign? digits ( "." digits )? ( [eE] sign? digits )?, at least one mantissa digit, converted
+// straight to the nearest double. Through a wider type first, the value would be rounded
+// twice and could land on the neighbouring double: 341.5233542 would read as
+// 341.52335419999997, and amounts reckoned from its shortest decimal would lose the half cent
+// the file writes. NAN and INF are not numbers of a bill and are refused, and so is a value
+// beyond the largest double; a value below the smallest reads as zero.
 bool ParseInvariant(std::u16string_view S, double& V) {
   V = 0;
-  std::string A;
-  A.reserve(S.size());
+  std::string A;  // the number for from_chars, its sign included
+  A.reserve(S.size() + 1);
   std::size_t I = 0, N = S.size();
   auto IsDigit = [&](std::size_t K) { return K < N && S[K] >= u'0' && S[K] <= u'9'; };
   bool Negative = false;
   if (I < N && (S[I] == u'+' || S[I] == u'-')) Negative = S[I++] == u'-';
+  if (Negative) A += '-';
+  // The significant digits, from the first that is not 0, and the power of ten just above
+  // the value: 0.Significant x 10^Order.
+  std::string Significant;
+  std::int64_t Order = 0;
   std::size_t Digits = 0;
-  while (IsDigit(I)) { A += char(S[I++]); ++Digits; }
+  auto Digit = [&](bool BeforePoint) {
+    const char C = char(S[I++]);
+    A += C;
+    ++Digits;
+    if (C != '0' || !Significant.empty()) Significant += C;
+    if (BeforePoint && !Significant.empty()) ++Order;
+    if (!BeforePoint && Significant.empty()) --Order;
+  };
+  if (!IsDigit(I)) A += '0';  // ".5": from_chars wants a digit before the point
+  while (IsDigit(I)) Digit(true);
   if (I < N && S[I] == u'.') {
     A += '.';
     ++I;
-    while (IsDigit(I)) { A += char(S[I++]); ++Digits; }
+    while (IsDigit(I)) Digit(false);
   }
   if (Digits == 0) return false;
   if (I < N && (S[I] == u'e' || S[I] == u'E')) {
     A += 'e';
     ++I;
-    if (I < N && (S[I] == u'+' || S[I] == u'-')) A += char(S[I++]);
+    bool NegativeExp = false;
+    if (I < N && (S[I] == u'+' || S[I] == u'-')) {
+      NegativeExp = S[I] == u'-';
+      A += char(S[I++]);
+    }
     if (!IsDigit(I)) return false;
-    while (IsDigit(I)) A += char(S[I++]);
+    std::int64_t Exp = 0;
+    while (IsDigit(I)) {
+      Exp = std::min<std::int64_t>(Exp * 10 + (S[I] - u'0'), 1'000'000'000);  // far beyond
+      A += char(S[I++]);
+    }
+    Order += NegativeExp ? -Exp : Exp;
   }
   if (I != N) return false;
-  if (A[0] == '.') A.insert(A.begin(), '0');
-  long double X = 0;
-  auto [Ptr, Ec] = std::from_chars(A.data(), A.data() + A.size(), X);
+  double X = 0;
+  const auto [Ptr, Ec] = std::from_chars(A.data(), A.data() + A.size(), X);
   if (Ptr != A.data() + A.size()) return false;
   if (Ec == std::errc::result_out_of_range) {
-    // Underflow is a tiny number and reads as zero; overflow is refused.
-    if (std::fabs(X) > 1) return false;
+    // Out of range is either beyond the largest double or below the smallest one.
+    if (Order > 0) return false;
+    X = Negative ? -0.0 : 0.0;
   } else if (Ec != std::errc()) {
     return false;
   }
-  if (std::fabs(X) > static_cast<long double>(DBL_MAX)) return false;
-  V = static_cast<double>(Negative ? -X : X);
+  // A text just beyond the largest double rounds to it; it is beyond all the same.
+  if (std::fabs(X) == DBL_MAX) {
+    while (!Significant.empty() && Significant.back() == '0') Significant.pop_back();
+    const std::string& Largest = LargestDigits();
+    if (Order > std::int64_t(Largest.size()) ||
+        (Order == std::int64_t(Largest.size()) && Significant > Largest))
+      return false;
+  }
+  V = X;
   return true;
 }
 

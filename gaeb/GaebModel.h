@@ -124,7 +124,8 @@ public:
   bool HasPrices() const;
   // The same amounts in whole cents: sums of cents stay exact whatever their count.
   bool PosTotalCents(std::int64_t& Cents) const;
-  // An area: its final amount, after its own discount; what it adds to its parent.
+  // An area: its final amount, after its own discount; what it adds to its parent unless it
+  // is an alternative area (Excluded), which adds nothing.
   std::int64_t TotalCents() const;
   // An area: the sum of its contents and the steps of its discount to its final amount.
   TDiscountSteps DiscountSteps() const;
@@ -149,7 +150,11 @@ public:
   double GP = 0;
   bool HasGP = false;
   std::u16string Bedarf;
+  // A member of a group of alternatives: "Grundposition (Gruppe G)", "Wahlposition (Gruppe G)"
+  // or, for an area, "Wahlbereich (Gruppe G)".
   std::u16string PosLabel;
+  // A position or an area that counts in no total: an alternative, a contingency without
+  // total, a position that "entfällt". An excluded area still has a sum of its own.
   bool Excluded = false;
   // The position "entfällt": it is printed but counts nowhere (Excluded is set with it).
   bool NotAppl = false;

@@ -1,5 +1,7 @@
 #include "gaeb/GaebMoney.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -29,6 +31,36 @@ bool ScaleUp(TUWide Magnitude, std::int32_t Up, TUWide& Out) {
   if (Magnitude > MaxWide / P) return false;
   Out = Magnitude * P;
   return true;
+}
+
+// A number of up to 192 bits in three words, the lowest first: the product of a sum in cents
+// and a percentage's digits, which 128 bits do not always hold.
+using TWords = std::array<std::uint64_t, 3>;
+constexpr std::int32_t MaxPow10Word = 19;  // 10^19 is the largest power of ten in one word
+
+TWords Times(TUWide A, std::uint64_t B) {
+  const TUWide Low = TUWide(std::uint64_t(A)) * B;
+  const TUWide High = TUWide(std::uint64_t(A >> 64)) * B + (Low >> 64);
+  return {std::uint64_t(Low), std::uint64_t(High), std::uint64_t(High >> 64)};
+}
+
+void Shift1(TWords& X) {
+  X[2] = X[2] << 1 | X[1] >> 63;
+  X[1] = X[1] << 1 | X[0] >> 63;
+  X[0] <<= 1;
+}
+
+bool IsZero(const TWords& X) { return (X[0] | X[1] | X[2]) == 0; }
+
+// X divided by D in place, rounded down; the remainder.
+std::uint64_t DivideBy(TWords& X, std::uint64_t D) {
+  TUWide Rest = 0;
+  for (int I = 2; I >= 0; --I) {
+    const TUWide Cur = Rest << 64 | X[std::size_t(I)];
+    X[std::size_t(I)] = std::uint64_t(Cur / D);
+    Rest = Cur % D;
+  }
+  return std::uint64_t(Rest);
 }
 
 } // namespace
@@ -88,38 +120,45 @@ bool LessPercent(TWideCents Cents, double Pcnt, TWideCents& Result) {
   Result = Cents;
   TDecimal D;
   if (!ToDecimal(Pcnt, D)) return false;
-  // The result is Cents - N x 10^-Down, N = Cents x the percentage's digits.
-  TWideCents N;
-  if (__builtin_mul_overflow(Cents, TWideCents(D.Digits), &N)) return false;
-  if (D.Negative && __builtin_sub_overflow(TWideCents(0), N, &N)) return false;
+  // The part taken off is Cents x Digits x 10^-Down, with the sign Off.
   const std::int32_t Down = D.Scale + 2;
+  const TWideCents Off = (Cents < 0) != D.Negative ? -1 : 1;
+  const TUWide Magnitude = Cents < 0 ? -TUWide(Cents) : TUWide(Cents);
   if (Down <= 0) {
-    const TUWide Magnitude = N < 0 ? -TUWide(N) : TUWide(N);
-    TUWide Up;
-    if (!ScaleUp(Magnitude, -Down, Up)) return false;
-    const TWideCents Off = N < 0 ? -TWideCents(Up) : TWideCents(Up);
-    return !__builtin_sub_overflow(Cents, Off, &Result);
+    TUWide Part;
+    if (__builtin_mul_overflow(Magnitude, TUWide(D.Digits), &Part) ||
+        !ScaleUp(Part, -Down, Part) || Part > MaxWide)
+      return false;
+    return !__builtin_sub_overflow(Cents, Off * TWideCents(Part), &Result);
   }
-  // |N| < 2^127 < 10^39: beyond 10^38 the part taken off stays below half a cent.
-  if (Down > MaxPow10) return true;
-  const TWideCents P = TWideCents(Pow10(Down));
-  const TWideCents R = N % P;  // N = Q x P + R, R with the sign of N
+  // Twice the product, to see the half cent: at most 2^127 x 10^17 x 2 < 2^185.
+  TWords X = Times(Magnitude, D.Digits);
+  Shift1(X);
+  bool Rest = false;
+  for (std::int32_t Left = Down; Left > 0 && !IsZero(X); Left -= MaxPow10Word) {
+    const std::int32_t Chunk = std::min(Left, MaxPow10Word);
+    Rest = DivideBy(X, std::uint64_t(Pow10(Chunk))) != 0 || Rest;
+  }
+  // X is now twice the part taken off, rounded down: its lowest bit tells whether half a cent
+  // or more is left over, Rest whether more than that.
+  if (X[2] != 0) return false;
+  const TUWide Twice = TUWide(X[1]) << 64 | X[0];
+  const TUWide Whole = Twice >> 1;
+  if (Whole > MaxWide) return false;
   TWideCents W;
-  if (__builtin_sub_overflow(Cents, N / P, &W)) return false;
-  // The exact value is W - R / P, between W - 1 and W + 1.
-  int Step = 0;
-  if (R != 0) {
-    const TUWide Twice = 2 * (R < 0 ? -TUWide(R) : TUWide(R));
-    if (Twice > TUWide(P)) {
-      Step = R > 0 ? -1 : 1;
-    } else if (Twice == TUWide(P)) {
-      // Exactly half way: away from zero.
-      const bool Positive = W > 0 || (W == 0 && R < 0);
-      if (R > 0) Step = Positive ? 0 : -1;
-      else Step = Positive ? 1 : 0;
+  if (__builtin_sub_overflow(Cents, Off * TWideCents(Whole), &W)) return false;
+  // The exact value is W - Off x F with F the fraction left, below 1.
+  TWideCents Step = 0;
+  if ((Twice & 1) != 0) {
+    if (Rest) {
+      Step = -Off;  // more than half
+    } else {
+      // Exactly half way: away from zero, judged on W - Off / 2.
+      const bool Positive = W > 0 || (W == 0 && Off < 0);
+      Step = Positive ? (Off > 0 ? 0 : 1) : (Off > 0 ? -1 : 0);
     }
   }
-  return !__builtin_add_overflow(W, TWideCents(Step), &Result);
+  return !__builtin_add_overflow(W, Step, &Result);
 }
 
 } // namespace quendal

@@ -340,6 +340,23 @@ void ReadTotals(const _xmlNode* Totals, const TGaebItem* Owner, TDiscount& D) {
   ReadXmlNumber(Owner, u"Der Nachlass", Totals, u"DiscountAmt", D.Amt);
 }
 
+// The members of a group of alternatives: the base (serial number empty or exactly "0") counts
+// like any item, every other one is an alternative to it, labelled with its group and counted
+// nowhere. Base is the label of a base, or empty for none.
+void ReadAlternative(const _xmlNode* Node, std::u16string_view GroupName,
+                     std::u16string_view SerNoName, std::u16string_view Base,
+                     std::u16string_view Alternative, TGaebItem& Item) {
+  if (!XmlChild(Node, GroupName)) return;
+  const std::u16string Group = XmlChildText(Node, GroupName);
+  const std::u16string SerNo = XmlChildText(Node, SerNoName);
+  if (!SerNo.empty() && SerNo != u"0") {
+    Item.PosLabel = std::u16string(Alternative) + u" (Gruppe " + Group + u")";
+    Item.Excluded = true;
+  } else if (!Base.empty()) {
+    Item.PosLabel = std::u16string(Base) + u" (Gruppe " + Group + u")";
+  }
+}
+
 // An item that "entfällt" is printed but counts nowhere; an item's discount is taken off
 // quantity times unit price.
 void ReadNotApplAndDiscount(const _xmlNode* Node, TGaebItem& Item) {
@@ -460,6 +477,7 @@ void TXmlLoader::ParseBody(_xmlNode* Node, const std::u16string& Prefix, std::in
       Area->KurztextOrig = Area->Kurztext;
       Area->KurztextRaw = XmlNodeRaw(Lbl);
       ReadTotals(XmlChild(C, u"Totals"), Area, Area->Discount);
+      ReadAlternative(C, u"ALNBGroupNo", u"ALNBSerNo", u"", u"Wahlbereich", *Area);
       ParseBody(XmlChild(C, u"BoQBody"), Area->OZ, Level + 1, Area, Area->Children);
     } else if (XmlLocalNameIs(C, u"Remark")) {
       // Notes such as technical conditions also stand in the body itself,
@@ -500,16 +518,7 @@ void TXmlLoader::ParseItem(_xmlNode* Node, const std::u16string& Prefix, TGaebIt
   } else if (SameTextAscii(Item->BedarfRaw, u"WithTotal")) {
     Item->Bedarf = u"Bedarfsposition mit GB";
   }
-  if (XmlChild(Node, u"ALNGroupNo")) {
-    std::u16string Group = XmlChildText(Node, u"ALNGroupNo");
-    std::u16string SerNo = XmlChildText(Node, u"ALNSerNo");
-    if (!SerNo.empty() && SerNo != u"0") {
-      Item->PosLabel = u"Wahlposition (Gruppe " + Group + u")";
-      Item->Excluded = true;
-    } else {
-      Item->PosLabel = u"Grundposition (Gruppe " + Group + u")";
-    }
-  }
+  ReadAlternative(Node, u"ALNGroupNo", u"ALNSerNo", u"Grundposition", u"Wahlposition", *Item);
   ReadTexts(Node, *Item);
   AppendSubDescriptions(Node, *Item);
 }

@@ -22,6 +22,21 @@ inline constexpr double MoveBlockBelow = 0.3 * static_cast<double>(ContentHeight
 
 } // namespace
 
+// A unit price shows as the report prints one: two decimals, three when the third is not 0.
+// It declares no names, so none can meet the viewer's own (see AddPriceField).
+const std::u16string_view UnitPriceFormat =
+    u"AFNumber_Format(Math.round(AFMakeNumber(event.value)*1000)%10?3:2, 2, 0, 0, \"\", false);";
+// A unit price typed with more than three decimals is rounded to three as it is committed,
+// half away from zero on the digits as typed (1,0045 gives 1,005; 9,9995 gives 10,000), so
+// that the price shown is the price the totals reckon with. Both viewers then check it as a
+// number: pdf.js keeps it as one, MuPDF as the text "1,005", which the scripts read alike.
+const std::u16string_view UnitPriceKeystroke =
+    u"(function(){var m=event.willCommit&&/^\\s*([+-]?)(\\d*)[,.](\\d{3})(\\d+)\\s*$/"
+    u".exec(event.value);if(!m)return;var r=\"0\"+m[2]+m[3];if(m[4].charAt(0)>\"4\")"
+    u"r=r.replace(/[0-8]9*$/,function(t){return +t.charAt(0)+1+t.slice(1).replace(/9/g,\"0\");});"
+    u"event.value=m[1]+r.slice(0,-3).replace(/^0+(\\d)/,\"$1\")+\",\"+r.slice(-3);})();"
+    u"AFNumber_Keystroke(2, 2, 0, 0, \"\", false);";
+
 void TReport::EmitBlock(const TLines& Lines, bool KeepTogether) {
   float Total = 0;
   for (const TLL& L : Lines) Total += L.H;
@@ -82,7 +97,11 @@ void TReport::DrawLayoutLine(const TLL& LL) {
         Pdf->TextRight(GPRight, B, LL.GP, pfRegular, 9, 0);
       else if (LL.Blank)
         Pdf->Line(470, B + 1.5f, GPRight, B + 1.5f, 0.5f, 0.45f);
-      if (!LL.FieldEP.empty()) AddPriceField(LL.FieldEP, {}, 385, B, 70);
+      if (!LL.FieldEP.empty()) {
+        TPdfField& F = AddPriceField(LL.FieldEP, {}, 385, B, 70);
+        F.Format = UnitPriceFormat;
+        F.Keystroke = UnitPriceKeystroke;
+      }
       if (!LL.FieldGP.empty()) AddPriceField(LL.FieldGP, LL.CalcGP, 470, B, 80);
       break;
     }
@@ -116,6 +135,7 @@ void TReport::DrawLayoutLine(const TLL& LL) {
         Pdf->Line(460, B + 2, GPRight, B + 2, IsTotal ? 0.8f : 0.5f, 0.3f);
         if (IsTotal) Pdf->Line(460, B + 4, GPRight, B + 4, 0.8f, 0.3f);
       }
+      DrawRemark(LL.Remark, TextLeft, B, 355);
       break;
     }
     case lkDiscount: {
@@ -137,14 +157,21 @@ void TReport::DrawLayoutLine(const TLL& LL) {
       else if (LL.Blank)
         Pdf->Line(460, B + 2, GPRight, B + 2, 0.5f, 0.45f);
       if (!LL.FieldGP.empty()) AddPriceField(LL.FieldGP, LL.CalcGP, 460, B, 90);
+      DrawRemark(LL.Remark, LL.Indent + TextLeft, B, 355 - LL.Indent);
       if (!LL.Blank) Pdf->Line(MarginLeft, Y + LL.H, MarginRight, Y + LL.H, 0.2f, 0.75f);
       break;
     }
   }
 }
 
-void TReport::AddPriceField(const std::u16string& Name, const std::u16string& Calc, float X,
-                            float Baseline, float W) {
+void TReport::DrawRemark(const std::u16string& Remark, float X, float Baseline, float MaxW) {
+  if (Remark.empty()) return;
+  Pdf->TextOut(X, Baseline + RemarkH, TPdfDocument::FitText(Remark, pfItalic, 8, MaxW), pfItalic,
+               8, 0.3f, false);
+}
+
+TPdfField& TReport::AddPriceField(const std::u16string& Name, const std::u16string& Calc, float X,
+                                  float Baseline, float W) {
   // From 9.5 points above the baseline to 3 below, over the write-in rule of the line.
   TPdfField& F = Pdf->AddTextField(Name, X, Baseline - 9.5f, W, 12.5f);
   F.Align = 2;
@@ -158,6 +185,7 @@ void TReport::AddPriceField(const std::u16string& Name, const std::u16string& Ca
   F.Background = Calc.empty();
   F.Format = PriceFormat;
   F.Keystroke = PriceKeystroke;
+  return F;
 }
 
 } // namespace quendal

@@ -132,6 +132,11 @@ void TReport::EmitArea(const TGaebItem& Item, std::int32_t Level) {
     Final.Lbl = TPdfDocument::FitText(Blanked(Label), pfBold, 9, 355);
     Final.GP = FmtCents(Steps.Final);
   }
+  // An alternative area says so under the amount it would add.
+  if (std::u16string Remark = AlternativeRemark(Item); !Remark.empty()) {
+    Lines.back().Remark = std::move(Remark);
+    Lines.back().H += RemarkH;
+  }
   EmitBlock(Lines, false);
   Y += 14;
 }
@@ -202,6 +207,15 @@ std::u16string TReport::PositionLabel(const TGaebItem& Item) const {
   return Blanked(L);
 }
 
+std::u16string TReport::AlternativeRemark(const TGaebItem& Area) const {
+  if (Area.Kind != gkBereich || !Area.Excluded) return {};
+  const TGaebItem* Parent = Area.Parent;
+  const std::u16string Sum = !Parent                ? u"Gesamtsumme netto"
+                             : Parent->OZ.empty() ? u"der Summe des übergeordneten Bereichs"
+                                                  : u"Summe " + Parent->OZ;
+  return Blanked(Area.PosLabel + u" \u2013 nicht in " + Sum + u" enthalten");
+}
+
 std::u16string TReport::PercentLabel(double Pcnt) const {
   return Pcnt < 0 ? u"Aufschlag " + FmtPercent(-Pcnt) + u" %" : u"Nachlass " + FmtPercent(Pcnt) + u" %";
 }
@@ -233,8 +247,10 @@ void TReport::EmitNote(const TGaebItem& Item) {
 
 std::vector<std::u16string> TReport::FieldNamesOf(const TItemList& Items) const {
   std::vector<std::u16string> Names;
+  // An alternative area has a sum field of its own, which its parent's sum leaves out.
   for (const auto& Item : Items)
-    if (auto It = ItemField.find(Item.get()); It != ItemField.end()) Names.push_back(It->second);
+    if (auto It = ItemField.find(Item.get()); It != ItemField.end() && !Item->Excluded)
+      Names.push_back(It->second);
   return Names;
 }
 

@@ -49,6 +49,9 @@ inline constexpr float TopSlack = 78.1f;
 inline constexpr float MaxPictureH = 533.9175f;
 } // namespace geo
 
+// The room a remark under a sum line or a summary row adds to its height.
+inline constexpr float RemarkH = 10;
+
 // A text line is this many times its font size high.
 inline constexpr double LineFactor = 1.28;
 
@@ -91,6 +94,8 @@ struct TLL {
   bool LostPicture = false;
   float Indent = 0;
   std::u16string FieldEP, FieldGP, CalcGP, FieldRate;
+  // lkSum, lkRow: a remark in italics under the line's text, within its height (RemarkH of it).
+  std::u16string Remark;
 };
 
 using TLines = std::vector<TLL>;
@@ -120,6 +125,10 @@ extern const std::u16string_view ScriptPrefix;
 // whole cents.
 extern const std::u16string_view ScriptCents;
 extern const std::u16string_view ScriptProduct;
+// The format and keystroke scripts of a unit-price field: the price with two decimals, three
+// when the third is not 0, and a price typed with more rounded to three as it is committed.
+extern const std::u16string_view UnitPriceFormat;
+extern const std::u16string_view UnitPriceKeystroke;
 // A number in the scripts' form [negative, digits, decimals], exactly as the file writes it.
 std::u16string ScriptDecimal(double V);
 
@@ -190,8 +199,10 @@ private:
   // Placing and drawing (GaebPdfBlock.cpp).
   void EmitBlock(const TLines& Lines, bool KeepTogether);
   void DrawLayoutLine(const TLL& LL);
-  void AddPriceField(const std::u16string& Name, const std::u16string& Calc, float X,
-                     float Baseline, float W);
+  // Remark in italics, RemarkH below the baseline of its line's text, shortened to MaxW.
+  void DrawRemark(const std::u16string& Remark, float X, float Baseline, float MaxW);
+  TPdfField& AddPriceField(const std::u16string& Name, const std::u16string& Calc, float X,
+                           float Baseline, float W);
 
   // Project block, headings, preliminary remarks (GaebPdfProject.cpp).
   void EmitProjectBlock();
@@ -205,6 +216,9 @@ private:
   void EmitNote(const TGaebItem& Item);
   // The labels of a position's quantity line.
   std::u16string PositionLabel(const TGaebItem& Item) const;
+  // What the sum line and the summary row of an alternative area say: what it is and which sum
+  // it is not part of. Empty for an area that counts.
+  std::u16string AlternativeRemark(const TGaebItem& Area) const;
   // "Nachlass p %", or for a negative p "Aufschlag |p| %".
   std::u16string PercentLabel(double Pcnt) const;
   // The lines between a sum and its final amount: the lump sum, the change by the percentage

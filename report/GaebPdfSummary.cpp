@@ -132,6 +132,8 @@ void TReport::AddSummaryRows(const TItemList& Items, std::int32_t Level, TLines&
       R.GP = FmtCents(Item->TotalCents());
     else
       R.Blank = true;
+    R.Remark = AlternativeRemark(*Item);
+    if (!R.Remark.empty()) R.H += RemarkH;
     if (FormMode) {
       if (auto It = ItemField.find(Item.get()); It != ItemField.end()) {
         R.FieldGP = u"Z_" + It->second;

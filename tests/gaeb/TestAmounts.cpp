@@ -91,6 +91,13 @@ TEST(Amounts, RefusedFromOneBillionOnInBothFormats) {
     EXPECT_EQ(LoadMessage(Dir.Write("a" + std::to_string(N) + ".p84", P2000)), Want) << P2000;
     ++N;
   }
+  // An item's discount on an amount of more than 10^26 cents is still reckoned, and the
+  // message names what it comes to: 999.999.999.999 times itself, 12,345678901234567 % added.
+  std::string Xml = XmlBill({"999999999999", "999999999999", ""});
+  Xml.replace(Xml.find("</Item>"), 0, "<DiscountPcnt>-12.345678901234567</DiscountPcnt>");
+  EXPECT_EQ(LoadMessage(Dir.Write("d.x84", Xml)),
+            "Position 01.0010: Der Gesamtbetrag aus Menge und Einheitspreis "
+            "1,1234567890100988E+24" + TooLarge);
 }
 
 TEST(Amounts, FixturesNameThePositionAndTheValue) {

@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cerrno>
+#include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "gaeb/GaebModel.h"
 
@@ -143,6 +151,89 @@ TEST(Numbers, InvariantNumbers) {
     double V = -99;
     EXPECT_EQ(TryParseInvariantNumber(C.S, V), C.Ok) << std::string(C.S.begin(), C.S.end());
     EXPECT_EQ(V, C.V) << std::string(C.S.begin(), C.S.end());
+  }
+}
+
+// Both parsers give the double nearest to the number as written, bit for bit what the C
+// library's strtod gives: numbers with many digits, halfway cases between two doubles, the
+// edges of the range, and a batch of random ones. Read through a wider type first, a number
+// is rounded twice and some land on the neighbouring double (341.5233542 as
+// 341.52335419999997, 9.5865456 as 9.5865455999999995).
+TEST(Numbers, NearestDoubleAsStrtodGivesIt) {
+  std::vector<std::string> Texts = {
+      "341.5233542", "9.5865456", "-12.345678901234567", "0.1", "1.005", "2.675", "-0.125",
+      "0.30000000000000004", "123456789012345678901234567890", "9007199254740993",
+      "9007199254740995", "1.00000000000000011102230246251565404236316680908203125",
+      "1.00000000000000011102230246251565404236316680908203125000000001",
+      "1.0000000000000001110223024625156540423631668090820312499999999",
+      "2.2250738585072011e-308", "2.2250738585072014e-308", "4.9406564584124654e-324",
+      "2.4703282292062328e-324", "1e-320", "1.7976931348623157e308", "-1.7976931348623157e308",
+      "0.000000000000000000000000000001234567890123456789", "99999999999999999999.999999999",
+      "8538083.855", "282542.045", "999999999999.995", "0.0049999999999999999", "7.0e-10",
+      ".5", "5.", "+42", "-0", "1E+22", "1e23", "8.41e21", "4.35e-8", "3.0000000000000003",
+      "43.2e1", "0.000001", "5e-324", "2e-324", "1e-400", "-1e-400"};
+  // Random decimals of 1 to 25 digits, the point anywhere, some with an exponent.
+  std::mt19937_64 Rng(26);
+  for (int I = 0; I < 3000; ++I) {
+    std::string T = Rng() % 4 == 0 ? "-" : "";
+    const int Digits = 1 + int(Rng() % 25), Point = int(Rng() % std::uint64_t(Digits + 1));
+    for (int D = 0; D < Digits; ++D) {
+      if (D == Point) T += '.';
+      T += char('0' + Rng() % 10);
+    }
+    if (Rng() % 3 == 0) T += "e" + std::to_string(int(Rng() % 61) - 30);
+    Texts.push_back(T);
+  }
+  for (const std::string& T : Texts) {
+    char* End = nullptr;
+    const double Want = std::strtod(T.c_str(), &End);
+    ASSERT_EQ(*End, '\0') << T;
+    double V = -99;
+    EXPECT_TRUE(TryParseInvariantNumber(std::u16string(T.begin(), T.end()), V)) << T;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(V), std::bit_cast<std::uint64_t>(Want)) << T;
+    // GAEB 2000 writes the same number with a decimal comma.
+    std::u16string G(T.begin(), T.end());
+    for (char16_t& C : G) C = C == u'.' ? u',' : C;
+    V = -99;
+    EXPECT_TRUE(TryParseGaebNumber(G, V)) << T;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(V), std::bit_cast<std::uint64_t>(Want)) << T;
+  }
+}
+
+// Beyond the largest double a number is refused, however far; below the smallest it is 0.
+// The largest double itself is read, and a text just beyond it that would round down to it
+// is refused.
+TEST(Numbers, RangeEdges) {
+  char Buf[400];
+  const auto [End, Ec] = std::to_chars(Buf, Buf + sizeof Buf, DBL_MAX, std::chars_format::fixed, 0);
+  ASSERT_EQ(Ec, std::errc());
+  const std::string Largest(Buf, End);  // all 309 digits
+  struct {
+    std::string S;
+    bool Ok;
+    double V;
+  } Cases[] = {
+      {Largest, true, DBL_MAX},
+      {"-" + Largest + ".000", true, -DBL_MAX},
+      {Largest + ".0000001", false, 0},
+      {"0." + Largest + "e309", true, DBL_MAX},
+      {Largest.substr(0, 308) + "9", false, 0},
+      {"1.7976931348623158e308", false, 0},
+      {"1e309", false, 0},
+      {"1e5000", false, 0},
+      {"-1e99999999999999999999", false, 0},
+      {"1e-5000", true, 0},
+      {"-1e-99999999999999999999", true, 0},
+      {"0e99999", true, 0},
+  };
+  for (const auto& C : Cases) {
+    const std::u16string S(C.S.begin(), C.S.end());
+    double V = -99;
+    EXPECT_EQ(TryParseInvariantNumber(S, V), C.Ok) << C.S;
+    EXPECT_EQ(V, C.V) << C.S;
+    V = -99;
+    EXPECT_EQ(TryParseGaebNumber(S, V), C.Ok) << C.S;  // no comma: the point is a decimal point
+    EXPECT_EQ(V, C.V) << C.S;
   }
 }
 

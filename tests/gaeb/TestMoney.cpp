@@ -24,6 +24,14 @@ std::string Text(TWideCents C) {
 
 constexpr double Inf = std::numeric_limits<double>::infinity();
 
+// A number of cents written out, for amounts beyond 64 bits.
+TWideCents Wide(const char* S) {
+  const bool Negative = *S == '-';
+  TWideCents C = 0;
+  for (const char* P = S + Negative; *P; ++P) C = C * 10 + (*P - '0');
+  return Negative ? -C : C;
+}
+
 } // namespace
 
 TEST(Money, NumbersAsTheirShortestDecimal) {
@@ -82,6 +90,19 @@ TEST(Money, PercentagesOffHalvesAwayFromZero) {
       {-3, 50, "-2"},           {100, 2.5, "98"}, {964900, 5, "916655"}, {0, 10, "0"},
       {100, 1e-300, "100"},     {100, 150, "-50"}, {7, 1e11, "-6999999993"},
       {TWideCents(1) << 100, 1e12, ""},           {100, Inf, ""},
+      // Sums times a percentage's digits beyond 128 bits, still exact: the amount of
+      // 999.999.999.999 times itself with 12,345678901234567 % added, the amount less
+      // 99,99999999999999 %, halves of a cent that need the digits' last place, and
+      // percentages whose digits reach 10^-22 and more.
+      {Wide("99999999999800000000000100"), -12.345678901234567, "112345678901009875642197643"},
+      {Wide("100000000000000000000000000"), 99.99999999999999, "10000000000"},
+      {Wide("30000000000000000000000005"), 10, "27000000000000000000000005"},
+      {Wide("-30000000000000000000000005"), 10, "-27000000000000000000000005"},
+      {Wide("100000000000000000000000001"), 12.345678901234566, "87654321098765434000000001"},
+      {TWideCents(1) << 120, 1.2345678901234568e-10, "1329227995783274850701557845562476196"},
+      {Wide("15000000000000000000000"), 1e-20, "14999999999999999999999"},
+      {Wide("-15000000000000000000000"), 1e-20, "-14999999999999999999999"},
+      {Wide("15000000000000000000000"), -1e-20, "15000000000000000000002"},
   };
   for (const auto& C : Cases) {
     TWideCents R = -1;

@@ -7,8 +7,9 @@
 // price rounded to cents and less the item's discount, else the stated total, else
 // the surcharge on its base, without contingency positions without total,
 // alternative positions and positions that "entfällt"; every area and the bill
-// after their own lump sum, percentage and amount off), the single values by
-// reading the files.
+// after their own lump sum, percentage and amount off; alternative areas in no
+// total and counted with the excluded items), the single values by reading the
+// files.
 
 #include <algorithm>
 #include <filesystem>
@@ -79,17 +80,17 @@ const TRow Rows[] = {
     {"ddrews-testdata/Flechtingen GS AA.x83", 41, 585, 24, 0, 0},
     {"ddrews-testdata/LV_Los01.X83", 3, 13, 1, 0, 0},
     {"ddrews-testdata/LV_Los02.X83", 24, 121, 9, 0, 0},
-    {"gaeb-musterdateien/Musterdatei_2004-001.X81", 22, 83, 14, 9, 0},
-    {"gaeb-musterdateien/Musterdatei_2004-001.X83", 22, 83, 14, 9, 0},
+    {"gaeb-musterdateien/Musterdatei_2004-001.X81", 22, 83, 14, 10, 0},
+    {"gaeb-musterdateien/Musterdatei_2004-001.X83", 22, 83, 14, 10, 0},
     {"gaeb-musterdateien/Musterdatei_2004-001.X84", 22, 83, 1, 0, 1421009864.84},
-    {"gaeb-musterdateien/Musterdatei_2004-001.X86", 22, 83, 14, 9, 1421005293.15},
+    {"gaeb-musterdateien/Musterdatei_2004-001.X86", 22, 83, 14, 10, 1421004081.15},
     {"gaeb-musterdateien/Musterdatei_2004-002.X86", 0, 10, 0, 2, 22847.43},
     {"gaeb-musterdateien/Musterdatei_2004-003.X86", 682, 2560, 0, 0, 1511654.40},
-    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X81", 22, 74, 15, 9, 0},
-    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X83", 22, 74, 15, 9, 0},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X81", 22, 74, 15, 10, 0},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X83", 22, 74, 15, 10, 0},
     {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X84", 22, 74, 2, 0, 1421009751.84},
-    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X86", 22, 74, 15, 9, 1421005180.15},
-    {"gaeb-musterdateien/Musterdatei_3.1_2008-001b.X83", 22, 74, 15, 9, 0},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X86", 22, 74, 15, 10, 1421003968.15},
+    {"gaeb-musterdateien/Musterdatei_3.1_2008-001b.X83", 22, 74, 15, 10, 0},
     {"gaeb-musterdateien/Musterdatei_3.1_2008-002.X86", 0, 10, 0, 2, 22847.43},
     {"gaeb-musterdateien/Musterdatei_3.1_2008-003.X86", 682, 2560, 0, 0, 1511654.40},
     {"gaeb-musterdateien/Musterdatei_3.1_2008-004.X83", 2, 9, 1, 0, 0},

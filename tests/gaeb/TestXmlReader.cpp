@@ -259,6 +259,61 @@ TEST(XmlReader, QuantitiesPricesAndLabels) {
   EXPECT_DOUBLE_EQ(Doc->Total(), 38.75);
 }
 
+// Areas of a group of alternatives, by the rule of the positions: ALNBSerNo empty or exactly
+// "0" is the base and counts; any other serial number is an alternative, labelled with its
+// group, with a sum of its own that counts in no total, also with a discount of its own and
+// inside another alternative. A serial number without a group is no alternative.
+TEST(XmlReader, AlternativeAreasCountInNoTotal) {
+  auto Area = [](const char* No, const std::string& Marks, const char* UP,
+                 const std::string& Inner = "") {
+    return "<BoQCtgy RNoPart='" + std::string(No) + "'>" + Marks + "<BoQBody>" + Inner +
+           "<Itemlist><Item RNoPart='1'><Qty>1</Qty><UP>" + UP + "</UP></Item></Itemlist>"
+           "</BoQBody></BoQCtgy>";
+  };
+  auto Marks = [](const char* Group, const char* SerNo) {
+    return std::string(Group ? "<ALNBGroupNo>" + std::string(Group) + "</ALNBGroupNo>" : "") +
+           (SerNo ? "<ALNBSerNo>" + std::string(SerNo) + "</ALNBSerNo>" : "");
+  };
+  const std::string Discounted = "<ALNBGroupNo>7</ALNBGroupNo><ALNBSerNo>2</ALNBSerNo>"
+                                 "<Totals><DiscountPcnt>10</DiscountPcnt></Totals>";
+  auto Doc = LoadText(WithBody(
+      "<BoQCtgy RNoPart='1'><BoQBody>" + Area("1", Marks("100", "0"), "1") +
+      Area("2", Marks("100", "1"), "20") + Area("3", Marks("100", "00"), "300") +
+      Area("4", Marks("100", nullptr), "4000") + Area("5", Marks(nullptr, "1"), "50000") +
+      Area("6", Discounted, "600000", Area("1", Marks("8", "1"), "7000000")) +
+      "</BoQBody></BoQCtgy>" + Area("2", Marks("200", " 3 "), "80000000")));
+  ASSERT_EQ(Doc->Items.size(), 2u);
+  const TGaebItem& Outer = *Doc->Items[0];
+  ASSERT_EQ(Outer.Children.size(), 6u);
+  struct {
+    const char16_t* Label;
+    bool Excluded;
+    std::int64_t Own;  // the area's own sum, after its own discount, in cents
+  } Want[] = {{u"", false, 100},
+              {u"Wahlbereich (Gruppe 100)", true, 2000},
+              {u"Wahlbereich (Gruppe 100)", true, 30000},
+              {u"", false, 400000},
+              {u"", false, 5000000},
+              {u"Wahlbereich (Gruppe 7)", true, 54000000}};  // 600.000,00 less 10 %
+  for (std::size_t I = 0; I < std::size(Want); ++I) {
+    const TGaebItem& A = *Outer.Children[I];
+    EXPECT_EQ(A.PosLabel, Want[I].Label) << I;
+    EXPECT_EQ(A.Excluded, Want[I].Excluded) << I;
+    EXPECT_EQ(A.TotalCents(), Want[I].Own) << I;
+  }
+  const TGaebItem& Nested = *Outer.Children[5]->Children[0];
+  EXPECT_EQ(Nested.PosLabel, u"Wahlbereich (Gruppe 8)");
+  EXPECT_TRUE(Nested.Excluded);
+  EXPECT_EQ(Nested.TotalCents(), 700000000);
+  // The base, the area without a serial number and the one without a group count.
+  EXPECT_EQ(Outer.TotalCents(), 100 + 400000 + 5000000);
+  const TGaebItem& Top = *Doc->Items[1];
+  EXPECT_EQ(Top.PosLabel, u"Wahlbereich (Gruppe 200)");
+  EXPECT_EQ(Top.TotalCents(), 8000000000);
+  EXPECT_EQ(Doc->TotalCents(), 100 + 400000 + 5000000);
+  EXPECT_TRUE(Doc->HasPrices());
+}
+
 // What a bill takes off and adds: an item that entfällt, an item's discount, surcharge items
 // at their place in the list, and the lump sums, percentages and amounts of the Totals of
 // areas and of the bill.

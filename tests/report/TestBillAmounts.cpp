@@ -1,7 +1,8 @@
 // A priced bill read as an estimator reads it, next to the figures the file states itself:
-// halves of a cent rounded as written, the labels of positions that entfallen, of discounts
-// and of surcharges, and under a sum with a discount the lines down to the amount it counts
-// with. Each line as pdftotext lays it out, blanks collapsed, in page order.
+// halves of a cent rounded as written, also where a number has many decimals, the labels of
+// positions that entfallen, of discounts and of surcharges, under a sum with a discount the
+// lines down to the amount it counts with, and alternative areas that count nowhere. Each line
+// as pdftotext lays it out, blanks collapsed, in page order.
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,27 @@ const TBillLines Cases[] = {
       "01.0040 Pumpe vorhalten", "Bedarfsposition ohne GB, entfällt 3,000 St 4,00 nur EP",
       "Summe 01 Erdarbeiten 3,69", "Zusammenstellung", "01 Erdarbeiten 3,69",
       "Gesamtsumme netto 3,69"}},
+    // An alternative area prints its sum, says which sum leaves it out, and counts nowhere.
+    {"AlternativeAreas", "report/alternative-areas.x86",
+     {"10,000 m 100,00 1.000,00", "Summe 01.01 Grundausführung 1.000,00",
+      "10,000 m 121,20 1.212,00", "Summe 01.02 Wahlausführung 1.212,00",
+      "Wahlbereich (Gruppe 100) – nicht in Summe 01 enthalten",
+      "Summe 01.03 Abdeckungen 130,00", "Summe 01 Schächte 1.130,00",
+      "Summe 02 Schächte als Fertigteil 500,00",
+      "Wahlbereich (Gruppe 200) – nicht in Gesamtsumme netto enthalten",
+      "Zusammenstellung", "01 Schächte 1.130,00", "01.01 Grundausführung 1.000,00",
+      "01.02 Wahlausführung 1.212,00", "Wahlbereich (Gruppe 100) – nicht in Summe 01 enthalten",
+      "01.03 Abdeckungen 130,00", "02 Schächte als Fertigteil 500,00",
+      "Wahlbereich (Gruppe 200) – nicht in Gesamtsumme netto enthalten",
+      "Gesamtsumme netto 1.130,00"}},
+    // Many decimals read as the nearest double keep the half cent they write.
+    {"ManyDigitsDaXml", "report/many-digits.x86",
+     {"01.0010 Leitung", "341,523 m 25.000,00 8.538.083,86",
+      "01.0020 Pauschale", "Nachlass 9,586546 % 1,000 psch 312.500,00 282.542,05",
+      "Summe 01 Stellen 8.820.625,91", "Gesamtsumme netto 8.820.625,91"}},
+    {"ManyDigitsP2000", "report/many-digits.p86",
+     {"01.0010 Leitung", "25.000,000 m 341,523 8.538.083,86", "Summe 01 Stellen 8.538.083,86",
+      "Gesamtsumme netto 8.538.083,86"}},
 };
 
 void PrintTo(const TBillLines& C, std::ostream* Os) { *Os << C.File; }

@@ -338,6 +338,8 @@ TEST(ReportBlock, DrawLayoutLineWritesEachKind) {
 TEST(ReportBlock, PriceFieldsOfTheForm) {
   const std::u16string PriceFormat = u"AFNumber_Format(2, 2, 0, 0, \"\", false);";
   const std::u16string PriceKeys = u"AFNumber_Keystroke(2, 2, 0, 0, \"\", false);";
+  // A unit price shows two or three decimals and is rounded to three as it is typed.
+  const std::u16string UnitFormat(UnitPriceFormat), UnitKeys(UnitPriceKeystroke);
   struct TWant {
     const char16_t* Name;
     double X, Top, W, H;
@@ -371,11 +373,11 @@ TEST(ReportBlock, PriceFieldsOfTheForm) {
   const TCase Cases[] = {
       {"unit price before total",
        Qty,
-       {{u"EP_1", 385, 103.5, 70, 12.5, u"", false, true, u"", PriceFormat, PriceKeys},
+       {{u"EP_1", 385, 103.5, 70, 12.5, u"", false, true, u"", UnitFormat, UnitKeys},
         {u"GP_1", 470, 103.5, 80, 12.5, FieldCalc(u"gp1"), true, false, u"", PriceFormat, PriceKeys}}},
       {"total typed in",
        QtyTyped,
-       {{u"EP_1", 385, 103.5, 70, 12.5, u"", false, true, u"", PriceFormat, PriceKeys},
+       {{u"EP_1", 385, 103.5, 70, 12.5, u"", false, true, u"", UnitFormat, UnitKeys},
         {u"GP_1", 470, 103.5, 80, 12.5, u"", false, true, u"", PriceFormat, PriceKeys}}},
       {"rate before VAT",
        VatLine(u"ust"),

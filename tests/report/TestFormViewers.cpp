@@ -72,6 +72,13 @@ std::string Shown(TCents C) {
 }
 std::string Shown(std::optional<TCents> C) { return C ? Shown(*C) : ""; }
 
+// A unit price in thousandths as its field shows it: two decimals, three when the third is
+// not 0 ("12,50", "1,005").
+std::string ShownPrice(TCents Milli) {
+  const TCents A = Milli < 0 ? -Milli : Milli;
+  return (Milli < 0 ? "-" : "") + Shown(A / 10) + (A % 10 != 0 ? std::to_string(A % 10) : "");
+}
+
 // An amount in thousandths as a bidder types it: "12", "7,5", "123,45" or "1,005". Always
 // below 1000, so without a thousands point: pdf.js drops a typed "." and MuPDF refuses
 // "1.234,56".
@@ -101,7 +108,8 @@ public:
 
   TFieldSets Sets;                            // the entries, in typing order
   std::map<std::string, std::string> Fields;  // every calculated field and what it shows
-  bool Nested = false, Excluded = false, NoQuantity = false;  // what the bill holds
+  // What the bill holds.
+  bool Nested = false, Excluded = false, NoQuantity = false, Alternative = false;
 
 private:
   std::optional<TCents> SumOf(const std::vector<std::unique_ptr<TGaebItem>>& Items, int Level) {
@@ -115,11 +123,16 @@ private:
     return Sum;
   }
 
+  // An alternative area shows its own sum and adds nothing to its parent's.
   std::optional<TCents> Area(const TGaebItem& A, int Level) {
     Nested = Nested || Level > 0;
     const std::optional<TCents> Sum = SumOf(A.Children, Level + 1);
     const std::string Name = "Summe_" + std::to_string(++SumNo);
     Fields[Name] = Fields["Z_" + Name] = Shown(Sum);
+    if (A.Excluded) {
+      Alternative = true;
+      return std::nullopt;
+    }
     return Sum;
   }
 
@@ -134,7 +147,9 @@ private:
     const std::string No = std::to_string(++PosNo);
     if (P.Excluded || !P.HasMenge) {
       if (P.Excluded) {
-        Sets.emplace_back("EP_" + No, Typed(Price(10 * (1 + (PosNo * 7919 + 4243) % 98999))));
+        const TCents Milli = Price(10 * (1 + (PosNo * 7919 + 4243) % 98999));
+        Sets.emplace_back("EP_" + No, Typed(Milli));
+        Fields["EP_" + No] = ShownPrice(Milli);
         Excluded = true;
         return std::nullopt;
       }
@@ -148,6 +163,7 @@ private:
     // Some made-up prices have a third decimal, and some products land on half a cent.
     const TCents Milli = Price(1 + (PosNo * 7919 + 4243) % 998999);
     Sets.emplace_back("EP_" + No, Typed(Milli));
+    Fields["EP_" + No] = ShownPrice(Milli);
     const TWritten Q = Written(P.Menge);
     TCents Total = RoundDiv(TWide(Milli) * Q.Digits, Pow10(Q.Scale + 1));
     if (P.Discount.Pcnt != 0) {
@@ -225,6 +241,21 @@ TEST_P(FormViewers, OwnBillsCalculate) {
     CheckForm(V, std::filesystem::path(QUENDAL_TEST_DATA) / "report" / Name);
 }
 
+// Alternative areas, one inside an area and one at the top: each sum field shows its own sum,
+// and neither the sum above it nor the net total adds it.
+TEST_P(FormViewers, AlternativeAreasCountNowhere) {
+  REQUIRE_VIEWER(V, GetParam());
+  const TFilledForm F =
+      CheckForm(V, std::filesystem::path(QUENDAL_TEST_DATA) / "report" / "alternative-areas.x83",
+                {100000, 121200, 65000, 500000});
+  EXPECT_TRUE(F.Alternative);
+  const std::map<std::string, std::string> Want = {
+      {"Summe_1", "1.000,00"}, {"Summe_2", "1.212,00"}, {"Z_Summe_2", "1.212,00"},
+      {"Summe_3", "130,00"},   {"Summe_4", "1.130,00"}, {"Summe_5", "500,00"},
+      {"Z_Summe_5", "500,00"}, {"Netto", "1.130,00"}};
+  for (const auto& [Name, Text] : Want) EXPECT_EQ(F.Fields.at(Name), Text) << Name;
+}
+
 // Halves of a cent, judged on the numbers as typed and written: 1 x 1,005 = 1,01;
 // 1 x 2,675 = 2,68; -1 x 1,125 = -1,13; 3 x 0,335 = 1,01; 126,646 x 10,123 = 1.282,04;
 // 2,5 x 4,21 = 10,53 less 10 % = 9,48; 0,001 x 5 = 0,01; a surcharge item's total typed; a
@@ -246,18 +277,20 @@ TEST_P(FormViewers, SamplesCalculate) {
   REQUIRE_VIEWER(V, GetParam());
   const std::filesystem::path Dir(QUENDAL_SAMPLES);
   if (!std::filesystem::is_directory(Dir)) GTEST_SKIP() << "no samples at " << Dir;
-  bool Nested = false, Excluded = false, NoQuantity = false;
+  bool Nested = false, Excluded = false, NoQuantity = false, Alternative = false;
   for (const char* Name : {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X83", "gaeb-php/boq.x83",
                            "gaeb-musterdateien/aus-dem-handbuch_gaeb2000.p83", "dangl-examples/gaeb2000.p83"}) {
     const TFilledForm F = CheckForm(V, Dir / Name);
     Nested = Nested || F.Nested;
     Excluded = Excluded || F.Excluded;
     NoQuantity = NoQuantity || F.NoQuantity;
+    Alternative = Alternative || F.Alternative;
   }
-  // The samples were chosen to hold all three; a changed sample must not drop one unseen.
+  // The samples were chosen to hold all four; a changed sample must not drop one unseen.
   EXPECT_TRUE(Nested);
   EXPECT_TRUE(Excluded);
   EXPECT_TRUE(NoQuantity);
+  EXPECT_TRUE(Alternative);
 }
 
 // The viewer page itself types and tabs in Chromium, with the minified script sandbox whose
@@ -269,5 +302,59 @@ TEST(FormViewerPage, OwnBillCalculates) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewers, FormViewers, testing::Values(TViewer::PdfJs, TViewer::MuPdf), ViewerTestName);
+
+// A unit price shows as typed, with two or three decimals, beside the total reckoned from it;
+// a fourth decimal is rounded half away from zero on the digits as typed, before the field
+// shows the price and the totals use it. Alike in pdf.js (script sandbox and viewer page) and
+// MuPDF.
+class UnitPriceFields : public testing::TestWithParam<TViewer> {};
+
+void CheckTyped(const TFormViewer& V, const std::filesystem::path& Source, const TFieldSets& Sets,
+                const std::map<std::string, std::string>& Want) {
+  SCOPED_TRACE(std::string(ViewerName(V.Viewer())) + ": " + Source.filename().string());
+  const auto Doc = OpenGaebFile(Utf8ToUtf16(Source.string()));
+  TTempDir T;
+  const auto Pdf = T / "form.pdf";
+  ExportPdf(*Doc, Utf8ToUtf16(Pdf.string()), u"form.x83", true);
+  const TFormState S = V.Fill(Pdf, Sets);
+  EXPECT_EQ(S.Rc, 0) << S.Output;
+  EXPECT_EQ(S.Alerts + S.Errors, 0u) << S.Output;
+  for (const auto& [Name, Text] : Want) {
+    const auto It = S.Fields.find(Name);
+    EXPECT_EQ(It == S.Fields.end() ? "(missing)" : It->second, Text) << Name;
+  }
+}
+
+// 1,0049 shows 1,005 and makes 1,01; 1,12549 shows 1,125 and, as a credit, -1,13; 0,3345
+// shows 0,335 and three times it 1,01; 9,9995 carries to 10,00; 12,5 shows 12,50; and a
+// price that entfällt shows its three decimals too.
+TEST_P(UnitPriceFields, ShowThePriceTheTotalsUse) {
+  REQUIRE_VIEWER(V, GetParam());
+  CheckTyped(V, std::filesystem::path(QUENDAL_TEST_DATA) / "report" / "form-rounding.x83",
+             {{"EP_1", "1,0049"}, {"EP_2", "12,5"}, {"EP_3", "1,12549"}, {"EP_4", "0,3345"},
+              {"EP_5", "9,9995"}, {"EP_9", "7,0006"}},
+             {{"EP_1", "1,005"}, {"GP_1", "1,01"}, {"EP_2", "12,50"}, {"GP_2", "12,50"},
+              {"EP_3", "1,125"}, {"GP_3", "-1,13"}, {"EP_4", "0,335"}, {"GP_4", "1,01"},
+              {"EP_5", "10,00"}, {"GP_5", "1.266,46"}, {"EP_9", "7,001"},
+              {"Summe_1", "1.279,85"}, {"Netto", "1.279,85"}});
+}
+
+// The bill the fault was seen on: 2,675 at 1,000 psch and 1,005 at 6,000 Wo.
+TEST_P(UnitPriceFields, SampleShowsThePriceTheTotalsUse) {
+  REQUIRE_VIEWER(V, GetParam());
+  const std::filesystem::path Sample =
+      std::filesystem::path(QUENDAL_SAMPLES) / "ddrews-testdata" / "1561 - 02_ROHBAUARBEITEN.X83";
+  if (!std::filesystem::exists(Sample)) {
+    if (InCI()) FAIL() << "sample missing: " << Sample;
+    GTEST_SKIP() << "sample missing: " << Sample;
+  }
+  CheckTyped(V, Sample, {{"EP_1", "2,675"}, {"EP_2", "1,005"}, {"EP_3", "1,0049"}},
+             {{"EP_1", "2,675"}, {"GP_1", "2,68"}, {"EP_2", "1,005"}, {"GP_2", "6,03"},
+              {"EP_3", "1,005"}, {"GP_3", "1,01"}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewers, UnitPriceFields,
+                         testing::Values(TViewer::PdfJs, TViewer::PdfJsPage, TViewer::MuPdf),
+                         ViewerTestName);
 
 } // namespace

@@ -307,7 +307,7 @@ TEST(ReportLooks, FillableForm) {
   const std::u16string Gross =
       Cents + u"var b=n(\"Netto\"),u=n(\"USt\");event.value=(b===null)?\"\":"
               u"(c(g(b))+(u===null?0:c(g(u))))/100;";
-  enum TLook { Input, Calc, Rate, Text };
+  enum TLook { Price, Input, Calc, Rate, Text };
   struct TWant {
     const char16_t* Name;
     const char* Anchor;  // a text on the field's line
@@ -319,19 +319,19 @@ TEST(ReportLooks, FillableForm) {
   // Creation order: item by item as the lines land, sub-areas before their area (1.1 and 1.2
   // take Summe_1 and Summe_2, area 1 Summe_3); the excluded position uses up number 2.
   const TWant Want[] = {
-      {u"EP_1", "m\u00B3", false, 385, 70, Input, {}},
+      {u"EP_1", "m\u00B3", false, 385, 70, Price, {}},
       {u"GP_1", "m\u00B3", false, 470, 80, Calc, Pos(u"EP_1", u"[0,[1,2,5],1]")},
-      {u"EP_2", "t", false, 385, 70, Input, {}},
-      {u"EP_3", "m", false, 385, 70, Input, {}},
+      {u"EP_2", "t", false, 385, 70, Price, {}},
+      {u"EP_3", "m", false, 385, 70, Price, {}},
       {u"GP_3", "m", false, 470, 80, Calc, Pos(u"EP_3", u"[0,[1,5],1]")},
       {u"Summe_1", "Summe 1.1 Graben", false, 460, 90, Calc, Sum({u"GP_3"})},
       {u"Summe_2", "Summe 1.2 Leer", false, 460, 90, Calc, Sum({})},
-      {u"EP_4", "psch", false, 385, 70, Input, {}},
+      {u"EP_4", "psch", false, 385, 70, Price, {}},
       {u"GP_4", "psch", false, 470, 80, Input, {}},  // no quantity: the bidder types the total
       {u"Summe_3", "Summe 1 Erdarbeiten", false, 460, 90, Calc,
        Sum({u"GP_1", u"Summe_1", u"Summe_2", u"GP_4"})},
       {u"Summe_4", "Summe 2 Rohbau", false, 460, 90, Calc, Sum({})},
-      {u"EP_5", "St", false, 385, 70, Input, {}},
+      {u"EP_5", "St", false, 385, 70, Price, {}},
       {u"GP_5", "St", false, 470, 80, Calc, Pos(u"EP_5", u"[0,[1],0]")},
       {u"Z_Summe_3", "Erdarbeiten", true, 460, 90, Calc, Sum({u"Summe_3"})},
       {u"Z_Summe_1", "Graben", true, 460, 90, Calc, Sum({u"Summe_1"})},
@@ -382,6 +382,11 @@ TEST(ReportLooks, FillableForm) {
       const TOp* Percent = D.TextOn(Pg, A.Y, "%");
       ASSERT_NE(Percent, nullptr);
       EXPECT_NEAR(Percent->X, W.X + 33, 0.01);
+    } else if (W.Look == Price) {
+      // Shown with two or three decimals, rounded to three as typed.
+      EXPECT_TRUE(F.Value.empty());
+      EXPECT_EQ(F.Format, UnitPriceFormat);
+      EXPECT_EQ(F.Keystroke, UnitPriceKeystroke);
     } else {
       EXPECT_TRUE(F.Value.empty());
       EXPECT_EQ(F.Format, u"AFNumber_Format(2, 2, 0, 0, \"\", false);");

@@ -45,9 +45,6 @@ const char* const NotApplX84 =
 const char* const AltAreaX84 =
     "the file leaves its area 40 out of the total, an alternative area (ALNBSerNo 1) in the "
     "X86 but unmarked here, besides the differences of its areas 20 and 40";
-const char* const AltArea =
-    "the file leaves its alternative area 40 (ALNBGroupNo 100, ALNBSerNo 1) out of the "
-    "total; alternative areas are no part of the rules";
 const char* const FromArea110 = "follows from the area 1.10 above";
 const char* const Components =
     "the stated IT 500.00 contradicts the item's own 10 x 50.00 less its 5 % discount (475.00)";
@@ -65,12 +62,6 @@ const TException Exceptions[] = {
     {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X84", "area 1.10", AltAreaX84},
     {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X84", "area 1", FromArea110},
     {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X84", "net total", FromArea110},
-    {"gaeb-musterdateien/Musterdatei_2004-001.X86", "area 01.10", AltArea},
-    {"gaeb-musterdateien/Musterdatei_2004-001.X86", "area 01", FromArea110},
-    {"gaeb-musterdateien/Musterdatei_2004-001.X86", "net total", FromArea110},
-    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X86", "area 1.10", AltArea},
-    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X86", "area 1", FromArea110},
-    {"gaeb-musterdateien/Musterdatei_3.1_2008-001.X86", "net total", FromArea110},
     {"gaeb-php/components.x84", "position 01.0010", Components},
     {"gaeb-php/components.x84", "area 01", FromComponents},
     {"gaeb-php/components.x84", "net total", FromComponents},
