@@ -1,6 +1,8 @@
 #pragma once
 // The bill-of-quantities report: lays one loaded bill out on A4 pages and writes the PDF.
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -38,9 +40,14 @@ void ExportPdf(const TGaebDoc& Doc, const std::u16string& FileName,
 void ExportPdf(const TGaebDoc& Doc, const std::u16string& FileName,
                const std::u16string& SourceName, bool FormMode, TExportNotes& Notes);
 
-// The one warning that names the pictures of Notes printed as "[Grafik nicht darstellbar]",
-// or empty when there are none; and the same in short, for a status line.
-std::u16string LostPicturesWarning(const TExportNotes& Notes);
+// The one warning about the pictures of Notes printed as "[Grafik nicht darstellbar]", or
+// empty when there are none: how many, then where each one stands. Every place is named; with
+// Named, only the first Named places, followed by how many more ("… und 5 weitere.").
+std::u16string LostPicturesWarning(const TExportNotes& Notes,
+                                   std::size_t Named = std::numeric_limits<std::size_t>::max());
+// The places alone, one a line: the whole list, for where a shortened warning points to.
+std::u16string LostPicturesList(const TExportNotes& Notes);
+// In short, for a status line: how many, then the first ten places and how many more.
 std::u16string LostPicturesStatus(const TExportNotes& Notes);
 
 } // namespace quendal
