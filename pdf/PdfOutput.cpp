@@ -111,7 +111,11 @@ int Replace(int Fd, const std::vector<std::uint8_t>& Bytes) {
 TFileSizeSignalHold::TFileSizeSignalHold() {
   const sigset_t Only = SizeSignalOnly();
   sigset_t Before, Pending;
-  if (::pthread_sigmask(SIG_BLOCK, &Only, &Before) != 0) return;
+  // Where the mask cannot be set nothing is held, and nothing is to be taken back at the end.
+  if (::pthread_sigmask(SIG_BLOCK, &Only, &Before) != 0) {
+    FWasPending = true;
+    return;
+  }
   FBlocked = !sigismember(&Before, SIGXFSZ);
   FWasPending = ::sigpending(&Pending) == 0 && sigismember(&Pending, SIGXFSZ);
 }

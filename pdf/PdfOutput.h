@@ -35,15 +35,15 @@ private:
 
 class TPdfOutput {
 public:
-  // Creates the new file; nothing is made or changed where it raises EFCreateError. From here
-  // until the output is destroyed, a file size limit fails the writes instead of ending the
-  // process (TFileSizeSignalHold). Refused
+  // Creates the new file; nothing is made or changed where it raises EFCreateError. Refused
   // are: a folder that is missing or may not be written to; a name that is a folder, a pipe,
   // a device or a socket; a write-protected file, and another user's file that this user may
   // not replace; a symbolic link that the kernel's protection of shared folders would not
   // follow, and links that go round. Any other symbolic link goes on pointing where it did,
   // and its file is the one written, made where it does not exist yet. A writable file in a
-  // folder that is not is written in place.
+  // folder that is not is written in place. From here until the output is destroyed, the
+  // file size limit fails this thread's writes instead of ending the process
+  // (TFileSizeSignalHold).
   explicit TPdfOutput(const std::u16string& FileName);
   // Without Commit, the new file is removed again; a file to be written in place is untouched.
   ~TPdfOutput();
