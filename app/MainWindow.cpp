@@ -458,13 +458,24 @@ void TFrmMain::ProcessFile(const QString& FileName, bool AskSave) {
   btnPdf->setEnabled(true);
   btnFolder->setEnabled(true);
   // Pictures printed as the placeholder are never passed over in silence: in red, and in a
-  // message the user closes before the PDF is shown.
+  // message the user closes before the PDF is shown. The message names the first ten; where
+  // there are more, it says how many and holds the whole list behind its details button.
   if (!Notes.LostPictures.empty()) {
     SetStatus(QStringLiteral("PDF erstellt: ") + NameOf(PdfName) + QStringLiteral("  \u2013  ") +
                   Q(LostPicturesStatus(Notes)),
               false);
-    ShowWarning(QStringLiteral("PDF erstellt: ") + PdfName + QStringLiteral("\n\n") +
-                Q(LostPicturesWarning(Notes)));
+    constexpr std::size_t Named = 10;
+    const QString Head = QStringLiteral("PDF erstellt: ") + PdfName + QStringLiteral("\n\n");
+    QString Shown, Details;
+    if (Notes.LostPictures.size() > Named) {
+      // The button's own words, as the box shows them in the user's language.
+      const QString Button = QCoreApplication::translate("QMessageBox", "Show Details...");
+      Shown = Head + Q(LostPicturesWarning(Notes, Named)) + QStringLiteral("\n\nAlle ") +
+              QString::number(Notes.LostPictures.size()) + QStringLiteral(" Stellen stehen unter \u201E") +
+              Button + QStringLiteral("\u201C.");
+      Details = Q(LostPicturesList(Notes));
+    }
+    ShowWarning(Head + Q(LostPicturesWarning(Notes)), Shown, Details);
   } else {
     SetStatus(QStringLiteral("PDF erstellt: ") + NameOf(PdfName) + QStringLiteral("  \u2013  Ordner: ") +
                   DirOf(PdfName),
@@ -481,7 +492,9 @@ void TFrmMain::SetStatus(const QString& Text, bool Ok) {
 
 void TFrmMain::ShowError(const QString& Msg) { FServices.ShowError(this, Msg); }
 
-void TFrmMain::ShowWarning(const QString& Msg) { FServices.ShowWarning(this, Msg); }
+void TFrmMain::ShowWarning(const QString& Msg, const QString& Shown, const QString& Details) {
+  FServices.ShowWarning(this, Msg, Shown, Details);
+}
 
 void TFrmMain::BtnPdfClick() {
   if (QFileInfo(FLastPdf).isFile()) ShellOpen(FLastPdf, false);

@@ -47,7 +47,7 @@ public:
   // Shows Text in green (Ok) or red, and lets the window paint before the caller goes on.
   void SetStatus(const QString& Text, bool Ok);
   void ShowError(const QString& Msg);
-  void ShowWarning(const QString& Msg);
+  void ShowWarning(const QString& Msg, const QString& Shown, const QString& Details);
   void BtnPdfClick();
   void BtnFolderClick();
   void LinkClick(const QLabel* Link);

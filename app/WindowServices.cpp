@@ -72,8 +72,10 @@ std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* Parent, const QString& Msg) {
   return MakeMessageBox(Parent, QMessageBox::Critical, QStringLiteral("Fehler"), Msg);
 }
 
-std::unique_ptr<QMessageBox> MakeWarningBox(QWidget* Parent, const QString& Msg) {
-  return MakeMessageBox(Parent, QMessageBox::Warning, QStringLiteral("Warnung"), Msg);
+std::unique_ptr<QMessageBox> MakeWarningBox(QWidget* Parent, const QString& Msg, const QString& Details) {
+  auto Box = MakeMessageBox(Parent, QMessageBox::Warning, QStringLiteral("Warnung"), Msg);
+  if (!Details.isEmpty()) Box->setDetailedText(Details);
+  return Box;
 }
 
 QStringList TDesktopServices::Arguments() { return QCoreApplication::arguments().mid(1); }
@@ -91,9 +93,10 @@ void TDesktopServices::ShowError(QWidget* Parent, const QString& Msg) {
   MakeErrorBox(Parent, Msg)->exec();
 }
 
-void TDesktopServices::ShowWarning(QWidget* Parent, const QString& Msg) {
+void TDesktopServices::ShowWarning(QWidget* Parent, const QString& Msg, const QString& Shown,
+                                   const QString& Details) {
   ToStandardError("Warnung", Msg);
-  MakeWarningBox(Parent, Msg)->exec();
+  MakeWarningBox(Parent, Shown.isEmpty() ? Msg : Shown, Details)->exec();
 }
 
 void TDesktopServices::ShellOpen(const QString& Path, bool Reveal) { quendal::ShellOpen(Path, Reveal); }

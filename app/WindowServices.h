@@ -34,8 +34,12 @@ public:
   virtual bool AskSaveFile(QWidget* Parent, const TFileDialogRequest& Request, QString& FileName) = 0;
   // A modal error message with one OK button; returns when the user has closed it.
   virtual void ShowError(QWidget* Parent, const QString& Msg) = 0;
-  // The same for a warning: the work was done, but the user has to know what it left out.
-  virtual void ShowWarning(QWidget* Parent, const QString& Msg) = 0;
+  // The same for a warning: the work was done, but the user has to know what it left out. Msg
+  // is the whole warning. Where it names more than a message box should hold, Shown is what
+  // the box says instead and Details the whole list, which the box keeps behind its details
+  // button; both are empty otherwise.
+  virtual void ShowWarning(QWidget* Parent, const QString& Msg, const QString& Shown,
+                           const QString& Details) = 0;
   // Opens a document or link in the user's default program, or (Reveal) shows the file in
   // the file manager; does not wait.
   virtual void ShellOpen(const QString& Path, bool Reveal) = 0;
@@ -48,8 +52,9 @@ public:
   bool AskSaveFile(QWidget* Parent, const TFileDialogRequest& Request, QString& FileName) override;
   // The dialog, and the message on standard error after "Fehler: ".
   void ShowError(QWidget* Parent, const QString& Msg) override;
-  // The dialog, and the message on standard error after "Warnung: ".
-  void ShowWarning(QWidget* Parent, const QString& Msg) override;
+  // The dialog, and the whole message on standard error after "Warnung: ".
+  void ShowWarning(QWidget* Parent, const QString& Msg, const QString& Shown,
+                   const QString& Details) override;
   void ShellOpen(const QString& Path, bool Reveal) override;
 };
 
@@ -58,6 +63,8 @@ public:
 std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* Parent, const TFileDialogRequest& Request);
 std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* Parent, const TFileDialogRequest& Request);
 std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* Parent, const QString& Msg);
-std::unique_ptr<QMessageBox> MakeWarningBox(QWidget* Parent, const QString& Msg);
+// Details, where not empty, behind the box's details button.
+std::unique_ptr<QMessageBox> MakeWarningBox(QWidget* Parent, const QString& Msg,
+                                            const QString& Details = {});
 
 } // namespace quendal

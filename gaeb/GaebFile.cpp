@@ -111,11 +111,15 @@ bool IsSameFile(const std::u16string& FileName, const TFileIdentity& Identity) {
 bool WasReadThrough(const std::u16string& FileName, const TFileIdentity& Identity) {
   const std::string Path = Utf16ToUtf8(FileName);
   if (Identity.Names.empty() || Path.empty() || Path.find('\0') != std::string::npos) return false;
-  const TLinkChain Chain = FollowLinks(Path);
-  if (Chain.End != leName) return false;
-  const std::string Resolved = ResolvedName(Chain.Names.back());
-  return !Resolved.empty() &&
-         std::find(Identity.Names.begin(), Identity.Names.end(), Resolved) != Identity.Names.end();
+  // The name itself counts, not only where it leads now: a link the bill was read through may
+  // have been pointed at a new version of it since. So does every link on the way.
+  for (const std::string& Name : FollowLinks(Path).Names) {
+    const std::string Resolved = ResolvedName(Name);
+    if (!Resolved.empty() &&
+        std::find(Identity.Names.begin(), Identity.Names.end(), Resolved) != Identity.Names.end())
+      return true;
+  }
+  return false;
 }
 
 std::string FolderOf(const std::string& Path) {

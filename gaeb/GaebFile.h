@@ -35,8 +35,9 @@ TBytes ReadFileBytes(const std::u16string& FileName, TFileIdentity& Identity);
 
 // True when FileName names (through any links) the file Identity stands for.
 bool IsSameFile(const std::u16string& FileName, const TFileIdentity& Identity);
-// True when the name FileName leads to, its links followed, is one the file of Identity was
-// read through, whatever file stands there now.
+// True when FileName itself, or a name its links lead through or to, is one the file of
+// Identity was read through, whatever file stands there now: a link the bill was read through
+// is the bill's name to the user, also once it points at a new version.
 bool WasReadThrough(const std::u16string& FileName, const TFileIdentity& Identity);
 
 // How following the symbolic links at the end of a name ended.

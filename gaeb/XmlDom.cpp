@@ -6,6 +6,7 @@
 #include <new>
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
@@ -91,6 +92,12 @@ private:
     Msg = Ctxt->lastError.message;
     Line = Ctxt->lastError.line;
   }
+  // libxml2's bound on the nesting of elements is a limit like the readers' own, and worded as
+  // they word theirs: 256 levels below the root element.
+  if (Msg.rfind("Excessive depth in document", 0) == 0)
+    throw Exception(u"Die Datei ist zu tief verschachtelt: mehr als " +
+                    WholeNumberText(static_cast<std::int64_t>(xmlParserMaxDepth) + 1) +
+                    u" ineinander geschachtelte XML-Elemente.");
   while (!Msg.empty() && static_cast<unsigned char>(Msg.back()) <= 0x20) Msg.pop_back();
   // One line, for the status bar: some messages put the offending bytes on a second line.
   for (char& C : Msg)
@@ -108,7 +115,7 @@ private:
 
 // White space is kept (no XML_PARSE_NOBLANKS); no XML_PARSE_NOENT, DTDLOAD,
 // DTDATTR or HUGE: entities stay references, no external subset is read, and
-// libxml2's limits on depth (256 levels) and text size stay in force. Short
+// libxml2's limits on depth (256 levels below the root) and text size stay in force. Short
 // text nodes are stored inside their node (COMPACT); the tree is never changed.
 constexpr int ParseOptions =
     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;

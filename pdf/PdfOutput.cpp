@@ -1,12 +1,16 @@
 #include "pdf/PdfOutput.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <ctime>
 
 #include "gaeb/Exception.h"
 #include "gaeb/GaebCodepage.h"
@@ -21,6 +25,16 @@ int OpenRetrying(const char* Path, int Flags) {
   do Fd = ::open(Path, Flags | O_CLOEXEC, 0666);
   while (Fd < 0 && errno == EINTR);
   return Fd;
+}
+
+// The sentence on an earlier file that a failed save left as it was.
+constexpr char16_t EarlierKept[] = u" Die bisherige Datei ist unverändert erhalten.";
+
+sigset_t SizeSignalOnly() {
+  sigset_t Set;
+  sigemptyset(&Set);
+  sigaddset(&Set, SIGXFSZ);
+  return Set;
 }
 
 // Eight hexadecimal digits that differ from save to save and from process to process.
@@ -94,6 +108,33 @@ int Replace(int Fd, const std::vector<std::uint8_t>& Bytes) {
 
 } // namespace
 
+TFileSizeSignalHold::TFileSizeSignalHold() {
+  const sigset_t Only = SizeSignalOnly();
+  sigset_t Before, Pending;
+  // Where the mask cannot be set nothing is held, and nothing is to be taken back at the end.
+  if (::pthread_sigmask(SIG_BLOCK, &Only, &Before) != 0) {
+    FWasPending = true;
+    return;
+  }
+  FBlocked = !sigismember(&Before, SIGXFSZ);
+  FWasPending = ::sigpending(&Pending) == 0 && sigismember(&Pending, SIGXFSZ);
+}
+
+TFileSizeSignalHold::~TFileSizeSignalHold() {
+  const int Err = errno;
+  const sigset_t Only = SizeSignalOnly();
+  sigset_t Pending;
+  // Raised by a write here while it was blocked: taken without waiting, so that it neither
+  // ends the process once unblocked nor reaches a caller that blocks it itself.
+  if (!FWasPending && ::sigpending(&Pending) == 0 && sigismember(&Pending, SIGXFSZ)) {
+    const timespec Now{0, 0};
+    while (::sigtimedwait(&Only, nullptr, &Now) < 0 && errno == EINTR) {
+    }
+  }
+  if (FBlocked) ::pthread_sigmask(SIG_UNBLOCK, &Only, nullptr);
+  errno = Err;
+}
+
 TPdfOutput::TPdfOutput(const std::u16string& FileName) : FName(FileName) {
   FTarget = Utf16ToUtf8(FileName);
   if (FTarget.empty() || FTarget.find('\0') != std::string::npos) FailCreate(ENOENT, ccOther);
@@ -130,6 +171,7 @@ TPdfOutput::TPdfOutput(const std::u16string& FileName) : FName(FileName) {
   }
   // The new file keeps the access rights of the one it replaces.
   if (Exists) (void)::fchmod(FFd, St.st_mode & 07777);
+  FHadEarlier = Exists;
 }
 
 TPdfOutput::~TPdfOutput() {
@@ -175,7 +217,7 @@ void TPdfOutput::Write(const std::uint8_t* Data, std::size_t Size) {
   while (Size > 0) {
     const ssize_t N = ::write(FFd, Data, Size);
     if (N < 0 && errno == EINTR) continue;
-    if (N <= 0) FailWrite(N < 0 ? errno : EIO);
+    if (N <= 0) FailWrite(N < 0 ? errno : EIO, FHadEarlier ? EarlierKept : u"");
     Data += N;
     Size -= static_cast<std::size_t>(N);
   }
@@ -189,7 +231,8 @@ void TPdfOutput::Commit() {
   const bool Replaces = FAnonymous || !FTemp.empty();
   // On the disk before it takes the name, so that after a power cut the name shows the old
   // PDF or the new one, never an empty file. A file system that cannot flush says EINVAL.
-  if (Replaces && ::fsync(FFd) != 0 && errno != EINVAL) FailWrite(errno);
+  const std::u16string Earlier = FHadEarlier ? EarlierKept : u"";
+  if (Replaces && ::fsync(FFd) != 0 && errno != EINVAL) FailWrite(errno, Earlier);
   if (FAnonymous) {
     FTemp = MakeHiddenName(FolderOf(FTarget),
                            [&](const std::string& Name) { return LinkAnonymous(FFd, Name); });
@@ -197,7 +240,7 @@ void TPdfOutput::Commit() {
   }
   const int Fd = FFd;
   FFd = -1;
-  if (::close(Fd) != 0 && errno != EINTR) FailWrite(errno);
+  if (::close(Fd) != 0 && errno != EINTR) FailWrite(errno, Earlier);
   if (!Replaces) return;
   if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) {
     const int Err = errno;
@@ -215,7 +258,13 @@ void TPdfOutput::Commit() {
 }
 
 void TPdfOutput::CommitInPlace() {
-  const std::u16string Kept = u" Die bisherige Datei ist unverändert erhalten.";
+  const std::u16string Kept = EarlierKept;
+  // Beyond the process's file size limit the writing would stop part-way: refused before a
+  // byte changes.
+  rlimit Limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY &&
+      FPending.size() > Limit.rlim_cur)
+    FailWrite(EFBIG, Kept);
   // The earlier bytes, to put back should the new ones not all reach the disk.
   struct stat St {};
   if (::fstat(FFd, &St) != 0) FailWrite(errno, Kept);

@@ -51,10 +51,9 @@ void ExportPdf(const TGaebDoc& Doc, const std::u16string& FileName,
 
 namespace {
 
-// The places of the pictures printed as the placeholder, joined. Those of a bill full of
-// broken pictures would not fit any message: the first ones stand for the rest.
-std::u16string LostPicturePlaces(const TExportNotes& Notes) {
-  constexpr std::size_t Named = 10;
+// The places of the pictures printed as the placeholder, joined: the first Named of them, then
+// how many more.
+std::u16string LostPicturePlaces(const TExportNotes& Notes, std::size_t Named) {
   const std::size_t N = Notes.LostPictures.size();
   std::u16string S;
   for (std::size_t I = 0; I < std::min(N, Named); ++I) {
@@ -67,22 +66,32 @@ std::u16string LostPicturePlaces(const TExportNotes& Notes) {
 
 } // namespace
 
-std::u16string LostPicturesWarning(const TExportNotes& Notes) {
+std::u16string LostPicturesWarning(const TExportNotes& Notes, std::size_t Named) {
   const std::size_t N = Notes.LostPictures.size();
   if (N == 0) return {};
   return WholeNumberText(static_cast<std::int64_t>(N)) +
          (N == 1 ? u" Grafik konnte nicht dargestellt werden und steht"
                  : u" Grafiken konnten nicht dargestellt werden und stehen") +
          u" im PDF als \u201E" + std::u16string(PicturePlaceholder) + u"\u201C: " +
-         LostPicturePlaces(Notes) + u".";
+         LostPicturePlaces(Notes, Named) + u".";
+}
+
+std::u16string LostPicturesList(const TExportNotes& Notes) {
+  std::u16string S;
+  for (std::size_t I = 0; I < Notes.LostPictures.size(); ++I) {
+    if (I > 0) S += u'\n';
+    S += Notes.LostPictures[I];
+  }
+  return S;
 }
 
 std::u16string LostPicturesStatus(const TExportNotes& Notes) {
   const std::size_t N = Notes.LostPictures.size();
   if (N == 0) return {};
+  // The line shows only the first few anyway.
   return WholeNumberText(static_cast<std::int64_t>(N)) +
          (N == 1 ? u" Grafik nicht darstellbar: " : u" Grafiken nicht darstellbar: ") +
-         LostPicturePlaces(Notes);
+         LostPicturePlaces(Notes, 10);
 }
 
 TReport::TReport(const TGaebDoc& ADoc, const std::u16string& ASource, bool AFormular)

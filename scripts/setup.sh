@@ -54,13 +54,18 @@ fi
 
 [ "$mode" = test ] || exit 0
 
-# The PDF viewers of the form tests: MuPDF (mupdf-tools above) and pdf.js under Node through
-# formcheck, which lives beside the project and also brings chromium and the PDF tools from apt
-# (about 30 s the first time, nothing afterwards). pdf.js needs Node >= 20.19; without it MuPDF
-# alone checks the form.
-FORMCHECK="$(cd "$(dirname "$0")/.." && pwd)/../shared/tools/formcheck/formcheck"
+# The PDF viewers of the form tests: MuPDF (mupdf-tools above, run with the project's own
+# script tests/tools/mupdf_fill.js) and pdf.js under Node through formcheck, which lives beside
+# the project and also brings chromium and the PDF tools from apt (about 30 s the first time,
+# nothing afterwards). pdf.js needs Node >= 20.19; without it MuPDF alone checks the form.
+SHARED="$(cd "$(dirname "$0")/.." && pwd)/../shared"
+if [ ! -d "$SHARED/samples" ]; then
+  echo "No ../shared/samples beside the project: the tests that read its sample bills skip and say why."
+fi
+FORMCHECK="$SHARED/tools/formcheck/formcheck"
 if [ ! -f "$FORMCHECK" ]; then
-  echo "The pdf.js form checks need ../shared/tools/formcheck beside the project; without it they skip (outside CI) or fail (in CI)."
+  echo "No ../shared/tools/formcheck beside the project: the pdf.js form checks skip and say why" \
+    "(in CI, with a Node that runs pdf.js, they fail); MuPDF checks the forms with the project's own script."
 elif command -v node >/dev/null 2>&1 &&
    node -e 'const [a,b]=process.versions.node.split(".").map(Number); process.exit(a>20||(a==20&&b>=19)?0:1)'; then
   bash "$FORMCHECK" --install-only >/dev/null || echo "formcheck could not be installed; its pdf.js tests will fail in CI" >&2

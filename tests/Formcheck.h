@@ -1,10 +1,12 @@
 #pragma once
-// Real PDF viewers for the form tests, through the project's tool formcheck: Mozilla pdf.js
-// (its script sandbox under Node, or its viewer page in headless Chromium) and MuPDF. A test
-// types into fields as a bidder would and reads back what the viewer shows. scripts/setup.sh
-// installs the viewers, and in CI a missing one fails the test. pdf.js needs Node >= 20.19;
-// on a machine that cannot have it the pdf.js tests skip and say so, and MuPDF alone checks
-// the form: its engine script then runs straight under mutool.
+// Real PDF viewers for the form tests: Mozilla pdf.js (its script sandbox under Node, or its
+// viewer page in headless Chromium) through the tool formcheck beside the project, and MuPDF
+// through the project's own script tests/tools/mupdf_fill.js under mutool, so that MuPDF
+// checks the forms on every machine with mupdf-tools. A test types into fields as a bidder
+// would and reads back what the viewer shows. scripts/setup.sh installs the viewers, and in CI
+// a missing one fails the test; elsewhere the test skips and says why (no formcheck on a clone
+// without ../shared). pdf.js needs Node >= 20.19; on a machine that cannot have it the pdf.js
+// tests skip and say so, and MuPDF alone checks the form.
 
 #include <gtest/gtest.h>
 
@@ -200,7 +202,10 @@ public:
       } else if (Installed) {
         FCmd = Wrapper + (V == TViewer::PdfJs ? " --engine node" : " --engine browser");
       } else if (NodeRunsPdfJs()) {
-        FMissing = "formcheck is not installed (scripts/setup.sh installs it)";
+        FMissing = std::filesystem::exists(Dir / "formcheck")
+                       ? "formcheck is not installed (scripts/setup.sh installs it)"
+                       : "pdf.js runs through the harness formcheck, which is not beside the project (no " +
+                             Dir.string() + "); MuPDF checks the forms";
         FRequired = InCI();
       } else {
         FMissing = "Node >= 20.19 is not available on this machine, so pdf.js cannot run here; "
@@ -209,11 +214,10 @@ public:
     } else if (!HaveTool("mutool")) {
       FMissing = "mutool is missing (Debian's mupdf-tools; scripts/setup.sh installs it)";
       FRequired = InCI();
-    } else if (Installed) {
-      FCmd = Wrapper + " --engine mupdf";
     } else {
-      FCmd = "mutool run " + Quote(Dir / "engines" / "mupdf_engine.js");
-      FDirect = true;
+      const std::filesystem::path Script =
+          std::filesystem::path(QUENDAL_TEST_DATA).parent_path() / "tools" / "mupdf_fill.js";
+      FCmd = "mutool run " + Quote(Script);
     }
   }
 
@@ -228,7 +232,8 @@ public:
   TFormState Fill(const std::filesystem::path& Pdf, const TFieldSets& Sets = {}) const {
     TFormState S;
     std::string Cmd = FCmd + " " + Quote(Pdf);
-    if (FDirect) {
+    const bool Own = FViewer == TViewer::MuPdf;
+    if (Own) {
       std::string Json = "[";
       for (const auto& [Name, Text] : Sets)
         Json += (Json.size() > 1 ? ",[" : "[") + JsonString(Name) + "," + JsonString(Text) + "]";
@@ -246,8 +251,8 @@ public:
       const detail::TJson Root = detail::TJsonReader(std::string_view(S.Output).substr(Start)).Value();
       S.Alerts = detail::CountOf(Root.Get("alerts"));
       S.Errors = detail::CountOf(Root.Get("errors"));
-      if (FDirect) {
-        // The engine's own answer: a failure in "error", each field's shown text in "all".
+      if (Own) {
+        // The script's answer: a failure in "error", each field's shown text in "all".
         if (Root.Get("error")) S.Rc = 3;
         if (const detail::TJson* All = Root.Get("all")) {
           for (std::size_t I = 0; I < All->Keys.size(); ++I) {
@@ -290,7 +295,6 @@ private:
   std::string FCmd;
   std::string FMissing;
   bool FRequired = false;
-  bool FDirect = false;  // MuPDF's engine script run straight under mutool
 };
 
 // Declares Var, the viewer Which; fails the test when the viewer is missing where it must

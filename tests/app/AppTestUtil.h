@@ -53,6 +53,7 @@ public:
 
   std::vector<TFileDialogRequest> OpenAsked, SaveAsked;
   QStringList Errors, Warnings;
+  QStringList WarningsShown, WarningDetails;  // beside each warning: what the box says instead, its details
   std::vector<std::pair<QString, bool>> Opened;  // path and Reveal
 
   QStringList Arguments() override { return Args; }
@@ -70,7 +71,11 @@ public:
     return true;
   }
   void ShowError(QWidget*, const QString& Msg) override { Errors << Msg; }
-  void ShowWarning(QWidget*, const QString& Msg) override { Warnings << Msg; }
+  void ShowWarning(QWidget*, const QString& Msg, const QString& Shown, const QString& Details) override {
+    Warnings << Msg;
+    WarningsShown << Shown;
+    WarningDetails << Details;
+  }
   void ShellOpen(const QString& Path, bool Reveal) override { Opened.emplace_back(Path, Reveal); }
 };
 

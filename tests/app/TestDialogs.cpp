@@ -98,7 +98,21 @@ TEST(Dialogs, ErrorAndWarningBoxesShowTheMessageAsTyped) {
     EXPECT_EQ(C.Box->textFormat(), Qt::PlainText);
     EXPECT_EQ(C.Box->standardButtons(), QMessageBox::Ok);
     EXPECT_EQ(static_cast<QAbstractButton*>(C.Box->defaultButton()), C.Box->button(QMessageBox::Ok));
+    EXPECT_EQ(C.Box->detailedText(), QString());
   }
+}
+
+// A warning whose list is too long for the box keeps the whole list behind the box's details
+// button, whose German words the window's message quotes.
+TEST(Dialogs, WarningBoxKeepsTheWholeListBehindItsDetailsButton) {
+  const QString Details = QStringLiteral("Position 0001 (Seite 1)\nPosition 0002 (Seite 1)");
+  const auto Box = MakeWarningBox(nullptr, QStringLiteral("Kurz"), Details);
+  EXPECT_EQ(Box->text(), QStringLiteral("Kurz"));
+  EXPECT_EQ(Box->detailedText(), Details);
+  QStringList Texts;
+  for (const QAbstractButton* B : Box->buttons()) Texts << B->text();
+  EXPECT_TRUE(Texts.contains(QStringLiteral("Details einblenden..."))) << Texts.join(u'|').toStdString();
+  EXPECT_EQ(static_cast<QAbstractButton*>(Box->defaultButton()), Box->button(QMessageBox::Ok));
 }
 
 // Qt's own words in the real dialogs are German, whatever the system's language: the buttons and

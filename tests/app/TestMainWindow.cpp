@@ -574,35 +574,64 @@ TEST(WindowRuns, OddNamesAndSharedFoldersSayWhy) {
 }
 
 // A PDF that prints pictures as the placeholder is written all the same, but the run ends in
-// red with the places named, and in a warning the user closes before the PDF is opened.
+// red with the places named, and in a warning the user closes before the PDF is opened. The
+// warning names every place; where there are more than ten, the message box names the first
+// ten, says how many there are and that all of them are under its details button, which holds
+// the whole list, one a line.
 TEST(WindowRuns, PicturesPrintedAsThePlaceholderAreNamed) {
   struct TDesktop : TFakeDesktop {
     std::size_t OpenedBeforeWarning = 99;
-    void ShowWarning(QWidget* Parent, const QString& Msg) override {
+    void ShowWarning(QWidget* Parent, const QString& Msg, const QString& Shown, const QString& Details) override {
       OpenedBeforeWarning = Opened.size();
-      TFakeDesktop::ShowWarning(Parent, Msg);
+      TFakeDesktop::ShowWarning(Parent, Msg, Shown, Details);
     }
   };
-  TTempDir T;
-  TDesktop D;
-  TFrmMain F(D);
-  F.tmrStart->stop();
-  F.show();
-  DropFiles(&F, {CopyFixture(T, "png/bound.p83", "Bilder.p83")});
-  const QString Dir = QPath(T.Path());
-  const QString Warning = QStringLiteral(
-      "2 Grafiken konnten nicht dargestellt werden und stehen im PDF als \u201E[Grafik nicht "
-      "darstellbar]\u201C: Position 0002 (Seite 1), Position 0003 (Seite 1).");
-  ExpectCut(F.lblStatus, QStringLiteral("PDF erstellt: Bilder.pdf  \u2013  2 Grafiken nicht darstellbar: "
-                                         "Position 0002 (Seite 1), Position 0003 (Seite 1)"));
-  EXPECT_EQ(TextColor(F.lblStatus), Red);
-  EXPECT_EQ(D.Warnings,
-            QStringList{QStringLiteral("PDF erstellt: ") + Dir + QStringLiteral("/Bilder.pdf\n\n") + Warning});
-  EXPECT_TRUE(D.Errors.isEmpty());
-  EXPECT_TRUE(F.btnPdf->isEnabled());
-  EXPECT_EQ(ReadAll(T / "Bilder.pdf").rfind("%PDF-", 0), 0u);
-  EXPECT_EQ(D.OpenedBeforeWarning, 0u);
-  EXPECT_EQ(D.Opened, (std::vector<std::pair<QString, bool>>{{Dir + "/Bilder.pdf", false}}));
+  const QString Lead = QStringLiteral(" im PDF als \u201E[Grafik nicht darstellbar]\u201C: ");
+  auto Places = [](int From, int To) {  // eight positions with their picture fill a page
+    QStringList L;
+    for (int I = From; I <= To; ++I)
+      L << QStringLiteral("Position %1 (Seite %2)").arg(I, 4, 10, QLatin1Char('0')).arg(I <= 8 ? 1 : 2);
+    return L;
+  };
+  const struct {
+    const char* Fixture;
+    QString Status, Warning, Shown, Details;
+  } Cases[] = {
+      {"png/bound.p83",
+       QStringLiteral("2 Grafiken nicht darstellbar: Position 0002 (Seite 1), Position 0003 (Seite 1)"),
+       QStringLiteral("2 Grafiken konnten nicht dargestellt werden und stehen") + Lead +
+           Places(2, 3).join(QStringLiteral(", ")) + QStringLiteral("."),
+       {}, {}},
+      {"png/lost-12.p83",
+       QStringLiteral("12 Grafiken nicht darstellbar: ") + Places(1, 10).join(QStringLiteral(", ")) +
+           QStringLiteral(" und 2 weitere"),
+       QStringLiteral("12 Grafiken konnten nicht dargestellt werden und stehen") + Lead +
+           Places(1, 12).join(QStringLiteral(", ")) + QStringLiteral("."),
+       QStringLiteral("12 Grafiken konnten nicht dargestellt werden und stehen") + Lead +
+           Places(1, 10).join(QStringLiteral(", ")) +
+           QStringLiteral(" und 2 weitere.\n\nAlle 12 Stellen stehen unter \u201EDetails einblenden...\u201C."),
+       Places(1, 12).join(u'\n')},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Fixture);
+    TTempDir T;
+    TDesktop D;
+    TFrmMain F(D);
+    F.tmrStart->stop();
+    F.show();
+    DropFiles(&F, {CopyFixture(T, C.Fixture, "Bilder.p83")});
+    const QString Head = QStringLiteral("PDF erstellt: ") + QPath(T.Path()) + QStringLiteral("/Bilder.pdf\n\n");
+    ExpectCut(F.lblStatus, QStringLiteral("PDF erstellt: Bilder.pdf  \u2013  ") + C.Status);
+    EXPECT_EQ(TextColor(F.lblStatus), Red);
+    EXPECT_EQ(D.Warnings, QStringList{Head + C.Warning});
+    EXPECT_EQ(D.WarningsShown, QStringList{C.Shown.isEmpty() ? QString() : Head + C.Shown});
+    EXPECT_EQ(D.WarningDetails, QStringList{C.Details});
+    EXPECT_TRUE(D.Errors.isEmpty());
+    EXPECT_TRUE(F.btnPdf->isEnabled());
+    EXPECT_EQ(ReadAll(T / "Bilder.pdf").rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(D.OpenedBeforeWarning, 0u);
+    EXPECT_EQ(D.Opened, (std::vector<std::pair<QString, bool>>{{QPath(T / "Bilder.pdf"), false}}));
+  }
 }
 
 TEST_F(Window, DialogsStartWhereTheUserIs) {

@@ -58,6 +58,14 @@ TEST(Program, WritesTheErrorOrWarningItShowsToStandardError) {
        "Warnung: PDF erstellt: {dir}/Bilder.pdf\n\n"
        "2 Grafiken konnten nicht dargestellt werden und stehen im PDF als \u201E[Grafik nicht "
        "darstellbar]\u201C: Position 0002 (Seite 1), Position 0003 (Seite 1).\n"},
+      // Every place, however many; the message box shows the first ten.
+      {"png/lost-12.p83", "Bilder.p83",
+       "Warnung: PDF erstellt: {dir}/Bilder.pdf\n\n"
+       "12 Grafiken konnten nicht dargestellt werden und stehen im PDF als \u201E[Grafik nicht "
+       "darstellbar]\u201C: Position 0001 (Seite 1), Position 0002 (Seite 1), Position 0003 (Seite 1), "
+       "Position 0004 (Seite 1), Position 0005 (Seite 1), Position 0006 (Seite 1), Position 0007 (Seite 1), "
+       "Position 0008 (Seite 1), Position 0009 (Seite 2), Position 0010 (Seite 2), Position 0011 (Seite 2), "
+       "Position 0012 (Seite 2).\n"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);

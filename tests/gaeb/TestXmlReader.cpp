@@ -34,6 +34,9 @@ std::string WithBody(const std::string& Body,
 
 std::string U8(const std::u16string& S) { return Utf16ToUtf8(S); }
 
+const std::u16string TooDeep =
+    u"Die Datei ist zu tief verschachtelt: mehr als 257 ineinander geschachtelte XML-Elemente.";
+
 std::string Expect(const std::string& Xml, const char* Fragment) {
   try {
     LoadText(Xml);
@@ -457,16 +460,41 @@ TEST(XmlReader, HostileDocumentsAreHarmless) {
     EXPECT_NE(std::string(E.what()).find("entity reference loop"), std::string::npos) << E.what();
   }
 
-  // Deeper than 256 elements is refused; 200 levels load.
+  // More than 257 elements nested in one another is refused; 200 levels load.
   try {
     LoadDaXmlFile(Utf8ToUtf16(XmlData + "deep.xml"));
     ADD_FAILURE();
   } catch (const Exception& E) {
-    EXPECT_NE(std::string(E.what()).find("Excessive depth in document: 256"), std::string::npos)
-        << E.what();
+    EXPECT_EQ(E.Message(), TooDeep);
   }
   auto Deep = LoadDaXmlFile(Utf8ToUtf16(XmlData + "deep-ok.xml"));
   EXPECT_EQ(XmlNodeText(Deep->XmlDoc->DocumentElement()), u"x");
+}
+
+// The parser's bound on nesting is a limit like the readers' own and named like them: the root
+// and 256 levels below it. Lists nested in a position's long text (ten elements down) reach it
+// with the 124th list; 123 still load, down to the innermost text.
+TEST(XmlReader, NestingBeyondTheParsersLimitIsRefusedInGerman) {
+  const auto Lists = [](int N) {
+    std::string Text;
+    for (int I = 0; I < N; ++I) Text += "<ul><li>";
+    Text += "innen";
+    for (int I = 0; I < N; ++I) Text += "</li></ul>";
+    return WithBody("<Itemlist><Item RNoPart=\"1\"><Description><CompleteText><DetailTxt><Text>" + Text +
+                    "</Text></DetailTxt></CompleteText></Description></Item></Itemlist>");
+  };
+  const auto Doc = LoadText(Lists(123));
+  ASSERT_EQ(Doc->Items.size(), 1u);
+  EXPECT_EQ(ParasToPlainText(Doc->Items[0]->Langtext).substr(0, 2), u"\u2022 ");
+  EXPECT_NE(ParasToPlainText(Doc->Items[0]->Langtext).find(u"innen"), std::u16string::npos);
+  for (const int N : {124, 130}) {
+    try {
+      LoadText(Lists(N));
+      ADD_FAILURE() << N << " lists loaded";
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Message(), TooDeep) << N;
+    }
+  }
 }
 
 TEST(XmlReader, NotesStraightInABodyKeepTheirPlace) {

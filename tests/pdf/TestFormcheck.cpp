@@ -1,5 +1,5 @@
-// Opens the files in real PDF viewers (pdf.js and MuPDF, through the formcheck tool) and lets
-// them compute the form.
+// Opens the files in real PDF viewers (pdf.js through the formcheck tool, MuPDF through the
+// project's own script) and lets them compute the form.
 
 #include <gtest/gtest.h>
 
@@ -75,9 +75,9 @@ TEST_P(Formcheck, ViewerOpensEveryKindOfFile) {
   F.Value = u"Holmtal, 16.12.2026 \u2013 gez.";
   F.Background = true;
   F.FontSize = 10;
-  // MuPDF's answer is read byte by byte from the field's appearance stream, where the dash
-  // is the font's WinAnsi code 0x96; pdf.js gives the field's text itself.
-  const std::string Dash = GetParam() == TViewer::MuPdf ? "\u0096" : "\u2013";
+  // MuPDF's answer is read from the field's appearance stream, where the dash is the font's
+  // WinAnsi code 0x96; pdf.js gives the field's text itself. Both show the dash.
+  const std::string Dash = "\u2013";
   struct Case {
     TPdfDocument* Doc;
     const char* Name;
@@ -95,3 +95,25 @@ TEST_P(Formcheck, ViewerOpensEveryKindOfFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewers, Formcheck, testing::Values(TViewer::PdfJs, TViewer::MuPdf), ViewerTestName);
+
+// The project's MuPDF script reports what MuPDF refuses, so that a test checking for no alerts
+// can fail: MuPDF's number keystroke check refuses an empty entry with an alert and keeps the
+// value before it; a field that does not exist or may not be typed into is a failure.
+TEST(MuPdfScript, ReportsRefusalsAndFieldsItCannotFill) {
+  REQUIRE_VIEWER(V, TViewer::MuPdf);
+  TTempDir T;
+  TPdfDocument D;
+  MakeCalcForm(D);
+  const auto P = T / "calc.pdf";
+  D.SaveToFile(Utf8ToUtf16(P.string()));
+  TFormState S = V.Fill(P, {{"EP_1", "12,5"}, {"EP_1", ""}});
+  EXPECT_EQ(S.Rc, 0) << S.Output;
+  EXPECT_EQ(S.Alerts, 1u) << S.Output;
+  EXPECT_EQ(S.Fields["EP_1"], "12,50") << S.Output;
+  EXPECT_EQ(S.Fields["GP_1"], "25,00") << S.Output;
+  for (const char* Name : {"EP_9", "GP_1"}) {
+    S = V.Fill(P, {{Name, "1"}});
+    EXPECT_NE(S.Rc, 0) << Name << "\n" << S.Output;
+    EXPECT_TRUE(S.Fields.empty()) << S.Output;
+  }
+}

@@ -139,8 +139,9 @@ TEST(PdfOutput, CreateFailuresNameTheirCause) {
   EXPECT_EQ(RunCommand("qpdf --check " + Quote(T / "zu" / "alt.pdf"), Out), 0) << Out;
 }
 
-// A disk that fills up while the PDF is written: the German message, the earlier PDF keeps
-// every byte, and nothing else is left on the disk.
+// A disk that fills up while the PDF is written: the German message, which says that the
+// earlier PDF is as it was, the earlier PDF keeps every byte, and nothing else is left on the
+// disk.
 TEST(PdfOutput, FullDiskKeepsTheEarlierPdf) {
   TTempDir T;
   const TChildResult R = RunInChild([&](std::string& Out) {
@@ -161,7 +162,7 @@ TEST(PdfOutput, FullDiskKeepsTheEarlierPdf) {
   REQUIRE_ISOLATED(R);
   EXPECT_EQ(R.Out, "Die Datei \u201E" + (T / "alt.pdf").string() +
                        "\u201C konnte nicht vollständig geschrieben werden: Auf dem Datenträger ist "
-                       "nicht genug Speicherplatz frei.\n" +
+                       "nicht genug Speicherplatz frei. Die bisherige Datei ist unverändert erhalten.\n" +
                        Earlier + "|alt.pdf");
 }
 
@@ -318,10 +319,10 @@ TEST(PdfOutput, AnotherUsersPdfInASharedFolderIsReportedAsSuch) {
 
 // Where only the earlier PDF may be written, not its folder, the new PDF replaces its bytes
 // once the whole of it is at hand and its room on the disk is reserved. A full disk leaves the
-// earlier bytes untouched. On a file system that reserves nothing (ramfs), a file size limit
-// stops the writing part-way and the earlier bytes are put back. The message says that the
-// earlier file is as it was. Written, the file holds exactly the PDF a save elsewhere gives,
-// however long the earlier file was.
+// earlier bytes untouched; so does a file size limit below the new PDF's size, also on a file
+// system that reserves nothing (ramfs): it is refused before a byte changes. The message says
+// that the earlier file is as it was. Written, the file holds exactly the PDF a save elsewhere
+// gives, however long the earlier file was.
 TEST(PdfOutput, InPlaceKeepsTheEarlierPdfUnlessTheNewOneIsComplete) {
   struct TCase {
     const char* What;
@@ -331,7 +332,7 @@ TEST(PdfOutput, InPlaceKeepsTheEarlierPdfUnlessTheNewOneIsComplete) {
     std::string Reason;   // "" when written
   } Cases[] = {
       {"full disk", 64 * 1024, 0, 0, "Auf dem Datenträger ist nicht genug Speicherplatz frei."},
-      {"file size limit reached part-way", 0, 0, 32 * 1024, "Die Datei wird zu groß."},
+      {"file size limit below the new PDF", 0, 0, 32 * 1024, "Die Datei wird zu groß."},
       {"room enough, earlier file shorter", 1 << 20, 0, 0, ""},
       {"room enough, earlier file longer", 1 << 20, 300000, 0, ""},
   };
@@ -376,8 +377,8 @@ TEST(PdfOutput, InPlaceKeepsTheEarlierPdfUnlessTheNewOneIsComplete) {
     EXPECT_EQ(R.Out, C.Reason.empty() ? "\nnew rewritten" + Files
                                       : "write Die Datei \u201E" + Pdf.string() +
                                             "\u201C konnte nicht vollständig geschrieben werden: " + C.Reason +
-                                            " Die bisherige Datei ist unverändert erhalten.\nearlier " +
-                                            (C.Disk > 0 ? "untouched" : "rewritten") + Files);
+                                            " Die bisherige Datei ist unverändert erhalten.\nearlier untouched" +
+                                            Files);
   }
   SetPdfClock(0);
 }

@@ -94,3 +94,33 @@ TEST(ExportTarget, NeverTheBillReplacedAfterLoading) {
     }
   }
 }
+
+// A bill loaded through a link that was then pointed at a new version of the bill, as a
+// release folder's "current" link is: the link is the bill's name to the user, so a PDF to it
+// is refused wherever it points now, also through a further link to it; the new version keeps
+// its bytes and the links stay as they are.
+TEST(ExportTarget, NeverALinkTheBillWasReadThrough) {
+  for (const std::string Fixture : {"priced.p83", "unpriced.x83"}) {
+    SCOPED_TRACE(Fixture);
+    TTempDir T;
+    const std::string Ext = fs::path(Fixture).extension().string();
+    fs::copy_file(fs::path(QUENDAL_TEST_DATA) / "app" / Fixture, T / ("v1" + Ext));
+    const fs::path Link = T / ("aktuell" + Ext);
+    fs::create_symlink("v1" + Ext, Link);
+    const auto Doc = OpenGaebFile(Utf8ToUtf16(Link.string()));
+    fs::copy_file(T / ("v1" + Ext), T / ("v2" + Ext));
+    std::ofstream(T / ("v2" + Ext), std::ios::app) << "\n";
+    fs::create_symlink("v2" + Ext, T / "neu");
+    fs::rename(T / "neu", Link);  // as "ln -sfn" points it anew
+    fs::create_symlink(Link.filename(), T / "weiter.pdf");
+    const std::string Bytes = ReadAll(T / ("v2" + Ext));
+    const std::set<std::string> Before = Entries(T.Path());
+    for (const fs::path& Target : {Link, T / "weiter.pdf"}) {
+      SCOPED_TRACE(Target.string());
+      ExpectRefusedAsTheBill(*Doc, Target);
+      EXPECT_EQ(ReadAll(T / ("v2" + Ext)), Bytes);
+      EXPECT_EQ(fs::read_symlink(Link), "v2" + Ext);
+      EXPECT_EQ(Entries(T.Path()), Before) << "nothing written";
+    }
+  }
+}

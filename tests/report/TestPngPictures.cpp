@@ -157,10 +157,19 @@ TEST(PngPictures, OneWarningNamesThePlaceholders) {
                 u"Position 01 (Seite 1), Position 02 (Seite 2).");
   EXPECT_EQ(LostPicturesStatus(Places(2)),
             u"2 Grafiken nicht darstellbar: Position 01 (Seite 1), Position 02 (Seite 2)");
-  // Ten places stand for the rest.
-  for (const std::u16string& Many : {LostPicturesWarning(Places(12)), LostPicturesStatus(Places(12))}) {
+  // The warning names every place; shortened, and in the status line, ten stand for the rest,
+  // and the list holds them all, one a line.
+  const std::u16string Whole = LostPicturesWarning(Places(12));
+  EXPECT_EQ(Whole.substr(0, 3), u"12 ");
+  EXPECT_NE(Whole.find(u"Position 010 (Seite 10), Position 011 (Seite 11), Position 012 (Seite 12)."),
+            std::u16string::npos);
+  EXPECT_EQ(Whole.find(u"weitere"), std::u16string::npos);
+  for (const std::u16string& Many : {LostPicturesWarning(Places(12), 10), LostPicturesStatus(Places(12))}) {
     EXPECT_EQ(Many.substr(0, 3), u"12 ");
     EXPECT_NE(Many.find(u"Position 010 (Seite 10) und 2 weitere"), std::u16string::npos);
     EXPECT_EQ(Many.find(u"Position 011"), std::u16string::npos);
   }
+  EXPECT_EQ(LostPicturesWarning(Places(10), 10), LostPicturesWarning(Places(10)));
+  EXPECT_EQ(LostPicturesList(Places(0)), u"");
+  EXPECT_EQ(LostPicturesList(Places(3)), u"Position 01 (Seite 1)\nPosition 02 (Seite 2)\nPosition 03 (Seite 3)");
 }
